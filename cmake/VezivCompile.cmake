@@ -1,0 +1,52 @@
+# Compiler settings shared by every target of the tree.
+#
+# Product code (everything the installer links) is built without exceptions
+# and RTTI: failures travel as results, and the Windows stub stays small.
+# Tools and tests may use exceptions; they get veziv_tool_options instead.
+
+add_library(veziv_warnings INTERFACE)
+target_compile_options(veziv_warnings INTERFACE -Wall -Wextra)
+if(VEZIV_WERROR)
+  target_compile_options(veziv_warnings INTERFACE -Werror)
+endif()
+
+add_library(veziv_product_options INTERFACE)
+target_link_libraries(veziv_product_options INTERFACE veziv_warnings)
+target_compile_options(veziv_product_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+
+add_library(veziv_tool_options INTERFACE)
+target_link_libraries(veziv_tool_options INTERFACE veziv_warnings)
+
+if(VEZIV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # A bare Windows has none of the MinGW runtime DLLs: link them in.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+endif()
+
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -s)
+endif()
+
+# veziv_add_library(NAME DIR [DEPS ...]): a product library made of every
+# .cpp in DIR, so that adding a file needs no edit here.
+function(veziv_add_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    # Headers only, so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE veziv_product_options)
+endfunction()

@@ -1,0 +1,157 @@
+// The one interface between the installer and the operating system.
+//
+// Everything above platform/ is portable C++ and reaches the system only
+// through the Platform class below. Two back ends implement it: win32/ makes
+// the real ANSI calls, posix/ is a stand-in that lays Windows paths over a
+// Wine-style prefix so that the native build sees the same files as the
+// Windows build running under Wine.
+//
+// Paths and texts cross this interface as UTF-16 (std::u16string) exactly as
+// the installer holds them; each back end converts to the system's ANSI code
+// page (Windows) or to host paths (POSIX) at the call. Every service reports
+// failure as a result and never throws.
+//
+// Tests replace parts of the system by deriving from the installed back end
+// (see Platform::Current and ScopedPlatform): record message boxes, inject a
+// process list, pin the language, without re-implementing the rest.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veziv {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// File attribute bits as Windows defines them.
+inline constexpr std::uint32_t kAttrReadOnly = 0x01;
+inline constexpr std::uint32_t kAttrHidden = 0x02;
+inline constexpr std::uint32_t kAttrSystem = 0x04;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+inline constexpr std::uint32_t kAttrNormal = 0x80;
+
+// Message box flags and results, as MessageBoxA takes and returns them.
+inline constexpr std::uint32_t kMbOk = 0x00;
+inline constexpr std::uint32_t kMbIconError = 0x10;
+inline constexpr std::uint32_t kMbIconWarning = 0x30;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
+inline constexpr int kIdOk = 1;
+
+// One entry of a folder listing or of a find-first search.
+struct FindEntry {
+  std::u16string name;        // file name only, as stored on disk
+  std::uint32_t attributes;   // Windows attribute bits
+  std::uint64_t size;         // bytes; 0 for folders
+};
+
+// One entry of a process snapshot.
+struct ProcessEntry {
+  std::uint32_t pid;
+  std::u16string exeName;  // executable file name as the system reports it
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The back end in force: the system's own unless a ScopedPlatform replaced it.
+  static Platform& Current();
+  // The real back end of this build (win32 or posix).
+  static Platform& System();
+
+  // --- Files and folders -------------------------------------------------
+
+  // The first entry FindFirstFileA would report for `pattern` (wildcards are
+  // honoured, not escaped); nullopt when nothing matches.
+  virtual std::optional<FindEntry> FindFirst(const std::u16string& pattern) = 0;
+  // Every entry matching `pattern`, typically "folder\*.*", in the order the
+  // system lists them ("." and ".." included where the system reports them).
+  // nullopt when the listing cannot be started.
+  virtual std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) = 0;
+  // CreateDirectoryA: true when the folder was created.
+  virtual bool CreateFolder(const std::u16string& path) = 0;
+  // SetFileAttributesA: true on success.
+  virtual bool SetAttributes(const std::u16string& path, std::uint32_t attributes) = 0;
+  // DeleteFileA: true when the file was deleted. (Named apart from the
+  // Windows macros DeleteFile and MessageBox, which would rename it.)
+  virtual bool RemoveFile(const std::u16string& path) = 0;
+  // The whole file as raw bytes; nullopt when it cannot be opened or read.
+  virtual std::optional<Bytes> ReadFile(const std::u16string& path) = 0;
+  // Creates or truncates the file and writes `data`; false on any failure
+  // (the file may then exist, empty or partly written).
+  virtual bool WriteFile(const std::u16string& path, const Bytes& data) = 0;
+  // Sets the last-write time (Windows FILETIME) of an existing file.
+  virtual bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) = 0;
+
+  // --- Text ----------------------------------------------------------------
+
+  // The system's ANSI code page (1252, 1251, ...).
+  virtual std::uint32_t AnsiCodePage() = 0;
+  // Text to and from the system's ANSI code page. Characters the code page
+  // lacks become '?', as WideCharToMultiByte does by default.
+  virtual std::string ToAnsi(std::u16string_view text) = 0;
+  virtual std::u16string FromAnsi(std::string_view bytes) = 0;
+
+  // --- Process and system ---------------------------------------------------
+
+  // The process's command line without the program's own path (the argument
+  // text), as the system hands it over; not yet trimmed.
+  virtual std::u16string CommandLineArguments() = 0;
+
+  // Environment entry number `index` (from 1) as "NAME=value"; empty when
+  // there is no such entry.
+  virtual std::u16string EnvironmentEntry(int index) = 0;
+  // File-system path of special folder `csidl`, without a trailing backslash;
+  // empty when the system has no folder for that number.
+  virtual std::u16string SpecialFolder(int csidl) = 0;
+  // dwPlatformId as GetVersionExA reports it (2 for the NT family).
+  virtual std::uint32_t PlatformId() = 0;
+  // IsUserAdmin of setupapi.dll, its 32-bit BOOL result unchanged.
+  virtual std::int32_t IsUserAdmin() = 0;
+  // Claims the single-instance token of the installer for this process.
+  // False when another instance already holds it.
+  virtual bool ClaimSingleInstance() = 0;
+  // Folder that holds the running executable, without a trailing backslash
+  // (except for a drive root), and its base name without folder and extension.
+  virtual std::u16string ExecutableFolder() = 0;
+  virtual std::u16string ExecutableBaseName() = 0;
+  // GetSystemDefaultLangID and VerLanguageNameA (empty name on failure).
+  virtual std::uint16_t SystemDefaultLangId() = 0;
+  virtual std::u16string LanguageName(std::uint32_t langId) = 0;
+  // The process list; nullopt when no snapshot can be taken.
+  virtual std::optional<std::vector<ProcessEntry>> ProcessSnapshot() = 0;
+  virtual std::uint32_t CurrentProcessId() = 0;
+  // Starts `commandLine` with the given ShowWindow style without waiting;
+  // the new process identifier, 0 when it could not be started.
+  virtual std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) = 0;
+
+  // --- User interface and resources ----------------------------------------
+
+  // MessageBoxA with no owner window; returns the button pressed.
+  virtual int ShowMessage(const std::u16string& text, const std::u16string& title,
+                          std::uint32_t flags) = 0;
+  // Bytes of the executable's resource `number` of type `type` ("CUSTOM",
+  // "WAVE"); nullopt when there is none.
+  virtual std::optional<Bytes> Resource(std::u16string_view type, int number) = 0;
+  // PlaySoundA of WAVE resource `number`, asynchronous, result ignored.
+  virtual void PlayResourceSound(int number) = 0;
+};
+
+// Replaces Platform::Current() for the lifetime of this object (tests only).
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& replacement);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+}  // namespace veziv

@@ -1,0 +1,45 @@
+// veziv-pack: builds installers and reads them back.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/pack/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(const veziv::pack::Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"unpack-member", "unpack one gzip member with the installer's own decoder",
+     veziv::pack::UnpackMember},
+};
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to, "usage: veziv-pack COMMAND [ARGS...]\n\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  %-14s %s\n", c.name, c.summary);
+  std::fprintf(to, "\n'veziv-pack COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(veziv::pack::Args(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "veziv-pack: unknown command '%s'\n", argv[1]);
+  PrintUsage(stderr);
+  return 2;
+}
