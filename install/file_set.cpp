@@ -1,0 +1,178 @@
+#include "install/file_set.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/file_utils.h"
+#include "shell/text.h"
+
+namespace veziv {
+namespace {
+
+// Little-endian fields, read straight out of the set at the running position.
+std::uint32_t Read32(const Bytes& b, std::size_t pos) {
+  return static_cast<std::uint32_t>(b[pos]) | static_cast<std::uint32_t>(b[pos + 1]) << 8 |
+         static_cast<std::uint32_t>(b[pos + 2]) << 16 |
+         static_cast<std::uint32_t>(b[pos + 3]) << 24;
+}
+
+std::int16_t Read16(const Bytes& b, std::size_t pos) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8));
+}
+
+bool IsSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+}  // namespace
+
+const char* DescribeRecordStop(RecordStop stop) {
+  switch (stop) {
+    case RecordStop::kNone:
+      return "not stopped";
+    case RecordStop::kEnd:
+      return "end of the set";
+    case RecordStop::kNotASet:
+      return "not a file set (30 bytes or fewer, or no ARQV magic)";
+    case RecordStop::kRecordNumber:
+      return "record number out of sequence";
+    case RecordStop::kNameLength:
+      return "name length outside 1..256";
+    case RecordStop::kOverwriteFlag:
+      return "overwrite flag neither 0 nor 1";
+    case RecordStop::kReservedFlag:
+      return "reserved flag neither 0 nor 1";
+    case RecordStop::kDataSize:
+      return "data upper bound outside 0..31457280";
+    case RecordStop::kAttributes:
+      return "negative attributes";
+    case RecordStop::kEmptyName:
+      return "empty name";
+    case RecordStop::kUnsafeName:
+      return "name reaches outside the target folder";
+    case RecordStop::kDataShort:
+      return "data runs past the end of the set";
+  }
+  return "unknown";
+}
+
+bool IsContainedName(std::u16string_view name) {
+  if (name.empty() || IsSeparator(name.front())) return false;
+  // A colon is a drive ("C:x") or an alternate data stream; neither belongs
+  // in a file below the installation folder.
+  if (name.find(u':') != std::u16string_view::npos) return false;
+  std::size_t begin = 0;
+  while (begin <= name.size()) {
+    std::size_t end = begin;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::u16string_view part = name.substr(begin, end - begin);
+    // Windows drops trailing dots and spaces from a component, so ". ." and
+    // "..." climb as ".." does; a lone "." stays where it is.
+    const bool dotsAndSpaces =
+        !part.empty() &&
+        std::all_of(part.begin(), part.end(), [](char16_t c) { return c == u'.' || c == u' '; });
+    if (dotsAndSpaces && std::count(part.begin(), part.end(), u'.') >= 2) return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
+FileSetReader::FileSetReader(const Bytes& set) : set_(set) {
+  if (ByteArrayUBound(set_) < 30 || std::memcmp(set_.data(), kFileSetMagic, 4) != 0) {
+    stop_ = RecordStop::kNotASet;
+  }
+}
+
+bool FileSetReader::Next(FileRecord& r) {
+  if (stop_ != RecordStop::kNone) return false;
+  // Positions and bounds in 64 bits: DataUpperBound may be near 2^31.
+  const std::int64_t last = static_cast<std::int64_t>(set_.size()) - 1;
+  auto fail = [this](RecordStop why) {
+    stop_ = why;
+    return false;
+  };
+  // Fewer than 30 bytes from here to the end: no further record is read.
+  if (last <= static_cast<std::int64_t>(pos_) + 28) return fail(RecordStop::kEnd);
+
+  ++expected_;
+  r = FileRecord{};
+  r.RecordNumber = static_cast<std::int32_t>(Read32(set_, pos_));
+  if (r.RecordNumber != expected_) return fail(RecordStop::kRecordNumber);
+  pos_ += 4;
+  r.NameLength = Read16(set_, pos_);
+  if (r.NameLength < 1 || r.NameLength > kMaxNameLength) return fail(RecordStop::kNameLength);
+  pos_ += 2;
+  r.OverwriteFlag = set_[pos_];
+  if (r.OverwriteFlag > 1) return fail(RecordStop::kOverwriteFlag);
+  pos_ += 1;
+  r.ReservedFlag = set_[pos_];
+  if (r.ReservedFlag > 1) return fail(RecordStop::kReservedFlag);
+  pos_ += 1;
+  r.DataUpperBound = static_cast<std::int32_t>(Read32(set_, pos_));
+  if (r.DataUpperBound < 0 || r.DataUpperBound > kMaxDataUpperBound)
+    return fail(RecordStop::kDataSize);
+  pos_ += 4;
+  r.Attributes = static_cast<std::int32_t>(Read32(set_, pos_));
+  if (r.Attributes < 0) return fail(RecordStop::kAttributes);
+  pos_ += 4;
+  r.LastWriteTime = Read32(set_, pos_) | static_cast<std::uint64_t>(Read32(set_, pos_ + 4)) << 32;
+  pos_ += 8;
+
+  // pos_ <= last - 29 here; a name running past the end is read as far as it
+  // goes, and the data check below ends the walk in any case.
+  const std::size_t nameBytes = std::min<std::size_t>(r.NameLength, set_.size() - pos_);
+  const std::string ansi(reinterpret_cast<const char*>(set_.data() + pos_), nameBytes);
+  r.name = TrimSpaces(TrimAtNul(Platform::Current().FromAnsi(ansi)));
+  if (r.name.empty()) return fail(RecordStop::kEmptyName);
+  if (!IsContainedName(r.name)) return fail(RecordStop::kUnsafeName);
+
+  const std::int64_t dataPos = static_cast<std::int64_t>(pos_) + r.NameLength + 1;
+  if (last < dataPos + r.DataUpperBound + 1) return fail(RecordStop::kDataShort);
+  r.dataOffset = static_cast<std::size_t>(dataPos);
+  pos_ = static_cast<std::size_t>(dataPos + r.DataUpperBound + 2);
+  return true;
+}
+
+std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
+                            const std::u16string& caption, FileSetObserver* observer) {
+  FileSetReader reader(set);
+  FileRecord record;
+  std::int32_t result = 0;
+  while (reader.Next(record)) {
+    const std::u16string path = AddBackslash(targetDir) + record.name;
+    if (PathExists(path, false) && record.OverwriteFlag != 1) continue;
+
+    // One file's contents outside the set at a time.
+    const auto first = set.begin() + static_cast<std::ptrdiff_t>(record.dataOffset);
+    const Bytes data(first, first + static_cast<std::ptrdiff_t>(record.DataSize()));
+    const auto low = static_cast<std::uint32_t>(record.LastWriteTime);
+    const auto high = static_cast<std::uint32_t>(record.LastWriteTime >> 32);
+    if (SaveFile(path, data, record.Attributes, low, high) >= 1) {
+      result = record.RecordNumber;
+      if (observer != nullptr) observer->OnFileWritten(record, path);
+    } else {
+      Platform::Current().ShowMessage(u"Error Save File:\r\n" + path, caption,
+                                      kMbIconError | kMbOk);
+    }
+  }
+  return result;
+}
+
+std::int32_t SaveFile(const std::u16string& path, const Bytes& data, std::int32_t Attributes,
+                      std::uint32_t LastWriteTimeLow, std::uint32_t LastWriteTimeHigh) {
+  const std::int32_t n = ByteArrayUBound(data);
+  if (!CreateFolderTree(FolderOf(path))) return 0;
+  // Whatever its attributes, the old file goes first: a failed write leaves
+  // no stale contents behind.
+  ForceDeleteFile(path);
+  Platform& platform = Platform::Current();
+  const bool written = platform.WriteFile(path, data);
+  // Time and attributes only after the contents are written and closed, the
+  // attributes last (a read-only file would refuse the time).
+  const std::uint64_t time = static_cast<std::uint64_t>(LastWriteTimeHigh) << 32 | LastWriteTimeLow;
+  if (time != 0) platform.SetLastWriteTime(path, time);
+  if (Attributes >= 0) SetAttributes(path, Attributes);
+  return written ? n + 1 : 0;
+}
+
+}  // namespace veziv
