@@ -1,0 +1,152 @@
+#include "codec/crc32.h"
+
+#include <array>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEZIV_CRC_CLMUL 1
+#include <immintrin.h>
+#endif
+
+namespace veziv {
+namespace {
+
+constexpr std::uint32_t kPolynomial = 0xEDB88320u;
+
+constexpr std::uint32_t TableStep(std::uint32_t c) {
+  for (int k = 0; k < 8; ++k) c = (c & 1u) ? (c >> 1) ^ kPolynomial : c >> 1;
+  return c;
+}
+
+// Slice k maps a byte to its effect on the register k bytes further on, so
+// eight input bytes cost eight independent lookups instead of a chain.
+using SliceTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr SliceTables MakeSliceTables() {
+  SliceTables t{};
+  for (std::uint32_t n = 0; n < 256; ++n) t[0][n] = TableStep(n);
+  for (int k = 1; k < 8; ++k) {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
+    }
+  }
+  return t;
+}
+
+constexpr SliceTables kSlices = MakeSliceTables();
+
+// Register update (no presetting, no complement) over size bytes.
+std::uint32_t UpdateBySlices(std::uint32_t reg, const std::uint8_t* p, std::size_t size) {
+  while (size >= 8) {
+    // Assembled as little-endian values whatever the host's byte order;
+    // compilers turn this into one load.
+    std::uint32_t lo = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                       static_cast<std::uint32_t>(p[2]) << 16 |
+                       static_cast<std::uint32_t>(p[3]) << 24;
+    std::uint32_t hi = static_cast<std::uint32_t>(p[4]) | static_cast<std::uint32_t>(p[5]) << 8 |
+                       static_cast<std::uint32_t>(p[6]) << 16 |
+                       static_cast<std::uint32_t>(p[7]) << 24;
+    lo ^= reg;
+    reg = kSlices[7][lo & 0xFF] ^ kSlices[6][(lo >> 8) & 0xFF] ^ kSlices[5][(lo >> 16) & 0xFF] ^
+          kSlices[4][lo >> 24] ^ kSlices[3][hi & 0xFF] ^ kSlices[2][(hi >> 8) & 0xFF] ^
+          kSlices[1][(hi >> 16) & 0xFF] ^ kSlices[0][hi >> 24];
+    p += 8;
+    size -= 8;
+  }
+  while (size-- > 0) reg = (reg >> 8) ^ kSlices[0][(reg ^ *p++) & 0xFF];
+  return reg;
+}
+
+#ifdef VEZIV_CRC_CLMUL
+
+// Folding with carry-less multiplication. Four 128-bit lanes run over the
+// data 64 bytes at a time; each fold multiplies a lane by x^(distance) mod P
+// (the constants below, bit-reflected) so the lanes stay congruent to the
+// message modulo the polynomial. What is left is one 128-bit value whose
+// CRC, run from a zero register, equals the register after all the data, so
+// the table code finishes it and the tail.
+//   fold by 512 bits: x^(512+32) and x^(512-32) mod P
+//   fold by 128 bits: x^(128+32) and x^(128-32) mod P
+#define VEZIV_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+VEZIV_CLMUL_TARGET inline __m128i Load128(const std::uint8_t* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+VEZIV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+  const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg, const std::uint8_t* p,
+                                               std::size_t size) {
+  const __m128i k512 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+  const __m128i k128 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+
+  __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
+  __m128i x1 = Load128(p + 16);
+  __m128i x2 = Load128(p + 32);
+  __m128i x3 = Load128(p + 48);
+  p += 64;
+  size -= 64;
+  while (size >= 64) {
+    x0 = Fold(x0, k512, Load128(p));
+    x1 = Fold(x1, k512, Load128(p + 16));
+    x2 = Fold(x2, k512, Load128(p + 32));
+    x3 = Fold(x3, k512, Load128(p + 48));
+    p += 64;
+    size -= 64;
+  }
+  x0 = Fold(x0, k128, x1);
+  x0 = Fold(x0, k128, x2);
+  x0 = Fold(x0, k128, x3);
+  while (size >= 16) {
+    x0 = Fold(x0, k128, Load128(p));
+    p += 16;
+    size -= 16;
+  }
+  alignas(16) std::uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x0);
+  reg = UpdateBySlices(0, rest, 16);
+  return UpdateBySlices(reg, p, size);
+}
+
+bool HasClmul() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
+#endif
+
+}  // namespace
+
+Cls_CRC32::Cls_CRC32() {
+  for (std::uint32_t n = 0; n < 256; ++n) crcTable_[n] = static_cast<std::int32_t>(TableStep(n));
+}
+
+void Cls_CRC32::CalcCRC32Byte(std::uint8_t NewVal) {
+  const auto reg = static_cast<std::uint32_t>(crcRegister_);
+  const auto entry = static_cast<std::uint32_t>(crcTable_[(reg ^ NewVal) & 0xFFu]);
+  crcRegister_ = static_cast<std::int32_t>((reg >> 8) ^ entry);
+}
+
+std::optional<std::int32_t> Cls_CRC32::GetcrcTable(std::int16_t TabNum) const {
+  if (TabNum < 0 || TabNum > 255) return std::nullopt;
+  return crcTable_[TabNum];
+}
+
+std::optional<std::int32_t> Cls_CRC32::CalcCRC32File(const std::vector<std::uint8_t>& ByteArray) {
+  if (ByteArray.empty()) return std::nullopt;
+  crcRegister_ = static_cast<std::int32_t>(Compute(ByteArray.data(), ByteArray.size()));
+  return crcRegister_;
+}
+
+std::uint32_t Cls_CRC32::Compute(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t reg = 0xFFFFFFFFu;
+#ifdef VEZIV_CRC_CLMUL
+  if (size >= 256 && HasClmul()) return ~UpdateByClmul(reg, data, size);
+#endif
+  return ~UpdateBySlices(reg, data, size);
+}
+
+}  // namespace veziv

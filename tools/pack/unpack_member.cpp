@@ -1,0 +1,46 @@
+// unpack-member: drives the installer's own gzip reader from outside, so
+// that its answers can be compared with other decoders byte for byte.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "codec/gzip.h"
+#include "tools/pack/commands.h"
+
+namespace veziv::pack {
+
+int UnpackMember(const Args& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "usage: veziv-pack unpack-member FILE\n\n"
+        "Runs UnPack on the bytes of FILE (one gzip member whose trailer ends the\n"
+        "file) and writes the array as it stands after the call to standard output.\n"
+        "Exit status: 0 when UnPack answers True, 1 when it answers False (the\n"
+        "output is then the unchanged input or the bytes decoded so far), 2 when\n"
+        "FILE cannot be read.\n");
+    return 0;
+  }
+  if (args.size() != 1) {
+    std::fprintf(stderr, "veziv-pack unpack-member: expected one FILE (see --help)\n");
+    return 2;
+  }
+  std::ifstream file(args[0], std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!file || file.bad()) {
+    std::fprintf(stderr, "veziv-pack unpack-member: cannot read '%s'\n", args[0].c_str());
+    return 2;
+  }
+  Cls_GZip gz;
+  const bool ok = gz.UnPack(bytes);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    std::fprintf(stderr, "veziv-pack unpack-member: cannot write to standard output\n");
+    return 2;
+  }
+  std::fflush(stdout);
+  return ok ? 0 : 1;
+}
+
+}  // namespace veziv::pack
