@@ -1,0 +1,83 @@
+// IP1, the installer's one window object: it owns the installer state and
+// the model of its controls, runs start-up, sets the interface language and
+// answers the user's actions.
+//
+// Handlers never end the process themselves. Where the installer must end at
+// once (second instance, missing rights, Cancel, a broken licence text) they
+// return Next::EndProcess and unwind; the process entry or the window's
+// message loop ends the process without running anything else.
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/controls.h"
+#include "app/install_state.h"
+#include "app/mod_version.h"
+
+namespace veziv {
+
+enum class Next {
+  KeepRunning,  // carry on: wait for the user's next action
+  EndProcess,   // end the process now, without a message
+};
+
+class IP1 {
+ public:
+  InstallState State;
+  WindowControls Controls;
+  ModVersion Version;
+
+  // Start-up: single instance, rights, command line, language, texts; then
+  // the silent installation or the visible window with its sound.
+  Next Form_Load();
+
+  // Reads the argument text into Silent and InstallDir.
+  void ReadCommandLine(const std::u16string& arguments);
+  // Fills in Program Files\Veziv_AR, in InstallDir and in the directory
+  // box, when InstallDir holds fewer than 2 characters.
+  void SetDefaultInstallDir();
+
+  // Language list: takes the selected position as the language and applies it.
+  Next Combo1_Click();
+  Next Combo1_Change() { return Combo1_Click(); }
+  // Selects list position `index`, which runs the list's handler as a user's
+  // choice would.
+  Next SelectLanguageEntry(int index);
+  // Puts the texts and licence of LangIndex on the controls and completes
+  // the installer state. EndProcess only when the licence text was unpacked
+  // but cannot be put into its box.
+  Next ApplyLanguage();
+
+  // Creates (the first time), places and labels the six option rows.
+  void LayOutOptionRows();
+  // Option i (0 desktop shortcut, 4 program group, 5 start the program) is on.
+  bool IsOptionOn(int i) const;
+  // UiTexts(index), or the empty text where the array has no such entry.
+  std::u16string UiText(int index) const;
+
+  // User actions.
+  void L1_Click(int Index);
+  void L2_Click(int Index) { L1_Click(Index); }
+  void Li1_Click();
+  void Li2_Click() { Li1_Click(); }
+  void Image1_Click();
+  // Index 0 Begin, 1 Cancel; ignored while Busy.
+  Next Command4_Click(std::int16_t Index);
+  // Every close request is refused and handled as Cancel.
+  Next Form_QueryUnload(bool& Cancel, std::int16_t UnloadMode);
+
+  // Browse, around the folder dialog: the folder the dialog opens at, and
+  // what a chosen folder makes of the directory box. An empty choice (the
+  // user cancelled) changes nothing.
+  std::u16string BrowseStartFolder() const;
+  void TakeBrowsedFolder(const std::u16string& chosen);
+
+  // The installation run. NOT BUILT YET: until the installation sequence is
+  // part of the installer this installs nothing and returns as an early
+  // failure would, leaving the window usable.
+  Next RunInstall();
+};
+
+}  // namespace veziv
