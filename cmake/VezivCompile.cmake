@@ -19,8 +19,10 @@ add_library(veziv_tool_options INTERFACE)
 target_link_libraries(veziv_tool_options INTERFACE veziv_warnings)
 
 if(VEZIV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  # vptr checks need RTTI, which product code is built without: tests calling
+  # a virtual member of a product object would be reported falsely.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
