@@ -1,0 +1,17 @@
+// veziv-pack build for toolchains without zlib: the command exists and says
+// why it cannot run; the inspectors work as everywhere.
+
+#include <cstdio>
+
+#include "tools/pack/commands.h"
+
+namespace veziv::pack {
+
+int Build(const Args&) {
+  std::fprintf(stderr,
+               "veziv-pack: build is not available in this build of veziv-pack (made without "
+               "zlib); use a build with zlib\n");
+  return 1;
+}
+
+}  // namespace veziv::pack

@@ -1,0 +1,239 @@
+#include "tools/pack/support.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+#include "codec/gzip.h"
+#include "install/payload.h"
+#include "shell/text.h"
+
+namespace veziv::pack {
+namespace {
+
+// Bytes 0x80..0xFF of each code page; 0 where the code page has no
+// character. Below 0x80 both are ASCII.
+constexpr std::array<std::uint16_t, 128> kCp1251 = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
+    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
+    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+constexpr std::array<std::uint16_t, 128> MakeCp1252() {
+  std::array<std::uint16_t, 128> t{};
+  constexpr std::uint16_t low[32] = {
+      0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x0000, 0x017D, 0x0000, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,
+  };
+  for (int i = 0; i < 32; ++i) t[i] = low[i];
+  for (int i = 32; i < 128; ++i) t[i] = static_cast<std::uint16_t>(0x80 + i);  // Latin-1
+  return t;
+}
+constexpr std::array<std::uint16_t, 128> kCp1252 = MakeCp1252();
+
+// Windows FILETIME ticks (100 ns) from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
+
+}  // namespace
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::u16string WindowsPathOf(const std::filesystem::path& host) {
+  std::u16string text = FromUtf8(Utf8Of(std::filesystem::absolute(host)));
+  if (!text.empty() && text.front() == u'/') text = u"Z:" + text;
+  for (char16_t& c : text) {
+    if (c == u'/') c = u'\\';
+  }
+  return text;
+}
+
+std::uint64_t FileTimeOf(const std::filesystem::path& host) {
+  using namespace std::chrono;
+  const auto sys = file_clock::to_sys(std::filesystem::last_write_time(host));
+  const std::int64_t ticks =
+      duration_cast<nanoseconds>(sys.time_since_epoch()).count() / 100 + kUnixEpochTicks;
+  return ticks > 0 ? static_cast<std::uint64_t>(ticks) : 1;  // 0 would mean "no time"
+}
+
+std::string FormatFileTime(std::uint64_t fileTime) {
+  if (fileTime == 0) return "0";
+  const long long seconds = (static_cast<long long>(fileTime) - kUnixEpochTicks) / 10000000LL;
+  // Civil date from days since 1970 (Howard Hinnant's algorithm).
+  long long days = seconds / 86400, rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long doe = days - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long d = doy - (153 * mp + 2) / 5 + 1;
+  const long long m = mp < 10 ? mp + 3 : mp - 9;
+  const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d,
+                rest / 3600, rest / 60 % 60, rest % 60);
+  return text;
+}
+
+bool IsKnownCodePage(std::uint32_t codePage) {
+  return codePage == 1251 || codePage == 1252;
+}
+
+std::optional<std::string> EncodeCodePage(std::uint32_t codePage, std::u16string_view text) {
+  if (!IsKnownCodePage(codePage)) return std::nullopt;
+  const auto& table = codePage == 1251 ? kCp1251 : kCp1252;
+  std::string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < table.size() && table[i] != c) ++i;
+    if (i == table.size()) return std::nullopt;
+    out.push_back(static_cast<char>(0x80 + i));
+  }
+  return out;
+}
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view text) {
+  auto same = [](char16_t p, char16_t t) {
+    if (p == u'/') p = u'\\';
+    return p == u'?' || FoldCase(p) == FoldCase(t);
+  };
+  // Greedy match with one backtrack point for the last '*'.
+  std::size_t p = 0, t = 0, star = std::u16string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      mark = t;
+    } else if (p < pattern.size() && same(pattern[p], text[t])) {
+      ++p;
+      ++t;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+Progress::Progress(const char* task)
+    : task_(task), start_(std::chrono::steady_clock::now()), lastPrint_(start_) {}
+
+Progress::~Progress() {
+  if (printed_) std::fprintf(stderr, "\n");
+}
+
+void Progress::Update(std::size_t done, std::size_t total, const char* unit) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < std::chrono::seconds(1)) return;
+  if (printed_ && now - lastPrint_ < std::chrono::milliseconds(200) && done != total) return;
+  lastPrint_ = now;
+  printed_ = true;
+  std::fprintf(stderr, "\r%s: %zu/%zu %s", task_, done, total, unit);
+  std::fflush(stderr);
+}
+
+namespace {
+
+// The installer's reader clears the attributes of the file it reads; an
+// inspector leaves them alone.
+class KeepAttributes : public Platform {
+ public:
+  explicit KeepAttributes(Platform& target) : t_(target) {}
+  std::optional<FindEntry> FindFirst(const std::u16string& p) override { return t_.FindFirst(p); }
+  std::optional<std::vector<FindEntry>> FindAll(const std::u16string& p) override {
+    return t_.FindAll(p);
+  }
+  bool CreateFolder(const std::u16string& p) override { return t_.CreateFolder(p); }
+  bool SetAttributes(const std::u16string&, std::uint32_t) override { return true; }
+  bool RemoveFile(const std::u16string& p) override { return t_.RemoveFile(p); }
+  std::optional<Bytes> ReadFile(const std::u16string& p) override { return t_.ReadFile(p); }
+  bool WriteFile(const std::u16string& p, const Bytes& d) override { return t_.WriteFile(p, d); }
+  bool SetLastWriteTime(const std::u16string& p, std::uint64_t t) override {
+    return t_.SetLastWriteTime(p, t);
+  }
+  std::uint32_t AnsiCodePage() override { return t_.AnsiCodePage(); }
+  std::string ToAnsi(std::u16string_view s) override { return t_.ToAnsi(s); }
+  std::u16string FromAnsi(std::string_view s) override { return t_.FromAnsi(s); }
+  std::u16string CommandLineArguments() override { return t_.CommandLineArguments(); }
+  std::u16string EnvironmentEntry(int i) override { return t_.EnvironmentEntry(i); }
+  std::u16string SpecialFolder(int c) override { return t_.SpecialFolder(c); }
+  std::uint32_t PlatformId() override { return t_.PlatformId(); }
+  std::int32_t IsUserAdmin() override { return t_.IsUserAdmin(); }
+  bool ClaimSingleInstance() override { return t_.ClaimSingleInstance(); }
+  std::u16string ExecutableFolder() override { return t_.ExecutableFolder(); }
+  std::u16string ExecutableBaseName() override { return t_.ExecutableBaseName(); }
+  std::uint16_t SystemDefaultLangId() override { return t_.SystemDefaultLangId(); }
+  std::u16string LanguageName(std::uint32_t id) override { return t_.LanguageName(id); }
+  std::optional<std::vector<ProcessEntry>> ProcessSnapshot() override {
+    return t_.ProcessSnapshot();
+  }
+  std::uint32_t CurrentProcessId() override { return t_.CurrentProcessId(); }
+  std::uint32_t StartProcess(const std::u16string& c, int s) override {
+    return t_.StartProcess(c, s);
+  }
+  int ShowMessage(const std::u16string& x, const std::u16string& y, std::uint32_t f) override {
+    return t_.ShowMessage(x, y, f);
+  }
+  std::optional<Bytes> Resource(std::u16string_view type, int n) override {
+    return t_.Resource(type, n);
+  }
+  void PlayResourceSound(int n) override { t_.PlayResourceSound(n); }
+
+ private:
+  Platform& t_;
+};
+
+}  // namespace
+
+InstallerContents ReadInstaller(const std::filesystem::path& installer) {
+  InstallerContents result;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(installer, ec)) {
+    result.reason = "cannot read " + Utf8Of(installer);
+    return result;
+  }
+  Bytes member;
+  {
+    KeepAttributes keep(Platform::Current());
+    ScopedPlatform use(keep);
+    if (!ReadPayload(WindowsPathOf(installer), member)) {
+      result.reason =
+          "no payload: the file is over 30 MiB, has no marker at or after offset 15000, or no "
+          "trailer behind at least 256 bytes";
+      return result;
+    }
+  }
+  Cls_GZip gzip;
+  if (!gzip.UnPack(member)) {
+    result.reason = "the payload's gzip member does not unpack";
+    return result;
+  }
+  result.ok = true;
+  result.set = std::move(member);
+  return result;
+}
+
+}  // namespace veziv::pack
