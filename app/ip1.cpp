@@ -93,7 +93,8 @@ void IP1::SetDefaultInstallDir() {
 }
 
 Next IP1::SelectLanguageEntry(int index) {
-  Controls.Combo1.ListIndex = index;
+  const int entries = static_cast<int>(Controls.Combo1.List.size());
+  Controls.Combo1.ListIndex = index >= 0 && index < entries ? index : -1;
   return Combo1_Click();
 }
 

@@ -43,7 +43,7 @@ class IP1 {
   Next Combo1_Click();
   Next Combo1_Change() { return Combo1_Click(); }
   // Selects list position `index`, which runs the list's handler as a user's
-  // choice would.
+  // choice would; a position the list does not have selects nothing.
   Next SelectLanguageEntry(int index);
   // Puts the texts and licence of LangIndex on the controls and completes
   // the installer state. EndProcess only when the licence text was unpacked
