@@ -267,6 +267,9 @@ TEST_F(ApplyLanguageTest, ListWithoutSelectionDoesNothing) {
   window_.Controls.Combo1.List.clear();
   window_.Controls.Combo1.ListIndex = 1;
   EXPECT_EQ(window_.Combo1_Change(), Next::KeepRunning);
+  window_.Controls.Combo1.List = {u"Russian", u"English", u"Deutsch"};
+  EXPECT_EQ(window_.SelectLanguageEntry(3), Next::KeepRunning);
+  EXPECT_EQ(window_.Controls.Combo1.ListIndex, -1);
   EXPECT_TRUE(system_.calls.empty());
   EXPECT_EQ(window_.State.LangIndex, 0);
   EXPECT_TRUE(window_.State.UiTexts.empty());
