@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Round trips through veziv-pack: random folder trees are packed, listed,
+verified and extracted, and the extracted tree must equal the source: names,
+contents, last-write times, read-only and the DOS attribute word. Also: the
+same inputs give byte-identical installers, --keep and --no-times do what
+they say, Cyrillic names survive code page 1251, and a damaged installer is
+refused."""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAIL:", what, file=sys.stderr)
+
+
+def run(cmd, env=None):
+    return subprocess.run(cmd, capture_output=True, text=True, env=env)
+
+
+def make_tree(root, rng, names):
+    """Random nested files; returns {relative posix path: attributes}."""
+    made = {}
+    for i in range(rng.randint(8, 25)):
+        depth = rng.randint(0, 3)
+        parts = [rng.choice(names) + str(rng.randint(0, 3)) for _ in range(depth)]
+        name = rng.choice(names) + f" {i}.dat"
+        rel = "/".join(parts + [name])
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        size = rng.choice([1, 2, 255, 256, 1000, rng.randint(1, 300000)])
+        if rng.random() < 0.5:
+            data = rng.randbytes(size)
+        else:
+            data = (b"veziv " * (size // 6 + 1))[:size]
+        with open(path, "wb") as f:
+            f.write(data)
+        # Times in whole 100 ns ticks, as a FILETIME holds them.
+        t = rng.randint(1_000_000_000, 1_900_000_000) * 10**9 + rng.randint(0, 10**7 - 1) * 100
+        os.utime(path, ns=(t, t))
+        made[rel] = None
+        roll = rng.random()
+        if roll < 0.2:
+            os.chmod(path, 0o444)
+        elif roll < 0.4:
+            os.setxattr(path, "user.DOSATTRIB", b"0x22")  # hidden + archive
+    return made
+
+
+def snapshot(root):
+    """{relative path: (bytes, mtime_ns, writable, DOSATTRIB or None)}"""
+    out = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root)
+            st = os.stat(path)
+            try:
+                attr = os.getxattr(path, "user.DOSATTRIB").decode().strip("\0")
+            except OSError:
+                attr = None
+            with open(path, "rb") as f:
+                out[rel] = (f.read(), st.st_mtime_ns, bool(st.st_mode & 0o200), attr)
+    return out
+
+
+def attr_word(entry):
+    value = entry[3]
+    return int(value, 16) if value else None
+
+
+def roundtrip(pack, stub, work, seed, names, codepage, env):
+    rng = random.Random(seed)
+    src = os.path.join(work, f"src{seed}")
+    os.makedirs(src)
+    make_tree(src, rng, names)
+    out = os.path.join(work, f"setup{seed}.exe")
+    options = ["--codepage", str(codepage)] if codepage else []
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", out] + options, env)
+    check(r.returncode == 0, f"seed {seed}: build failed: {r.stderr.strip()}")
+    if r.returncode != 0:
+        return
+    check(run([pack, "verify", out], env).returncode == 0, f"seed {seed}: verify failed")
+    listing = run([pack, "list", out], env)
+    check(listing.returncode == 0, f"seed {seed}: list failed")
+    before = snapshot(src)
+    check(len(listing.stdout.splitlines()) == len(before), f"seed {seed}: list shows wrong count")
+
+    dst = os.path.join(work, f"dst{seed}")
+    r = run([pack, "extract", out, dst], env)
+    check(r.returncode == 0, f"seed {seed}: extract failed: {r.stderr.strip()}")
+    check(len(r.stdout.splitlines()) == len(before), f"seed {seed}: extract printed wrong count")
+    after = snapshot(dst)
+    check(sorted(after) == sorted(before),
+          f"seed {seed}: names differ: {sorted(set(before) ^ set(after))[:5]}")
+    for rel, entry in before.items():
+        got = after.get(rel)
+        if got is None:
+            continue
+        check(got[0] == entry[0], f"seed {seed}: contents of {rel}")
+        check(got[1] == entry[1], f"seed {seed}: time of {rel}: {got[1]} != {entry[1]}")
+        check(got[2] == entry[2], f"seed {seed}: read-only of {rel}")
+        if entry[3] is not None:
+            check(attr_word(got) == attr_word(entry), f"seed {seed}: attributes of {rel}")
+
+    # Identical inputs, identical installers.
+    again = os.path.join(work, f"again{seed}.exe")
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", again] + options, env)
+    check(r.returncode == 0, f"seed {seed}: second build failed")
+    with open(out, "rb") as a, open(again, "rb") as b:
+        check(a.read() == b.read(), f"seed {seed}: second build differs")
+
+
+def keep_and_times(pack, stub, work):
+    src = os.path.join(work, "keep-src")
+    os.makedirs(os.path.join(src, "Config"))
+    for rel, text in [("app.exe", "program"), ("Config/user.INI", "mine"), ("readme.txt", "r")]:
+        with open(os.path.join(src, rel), "w") as f:
+            f.write(text)
+    out = os.path.join(work, "keep.exe")
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", out, "--keep", "config/*.ini",
+             "--no-times"])
+    check(r.returncode == 0, f"keep: build failed: {r.stderr.strip()}")
+    lines = run([pack, "list", out]).stdout.splitlines()
+    flags = {line.split()[-1]: line.split()[1] for line in lines}
+    check(flags.get("Config\\user.INI") == "0", f"keep: pattern did not clear the flag: {lines}")
+    check(flags.get("app.exe") == "1", "keep: flag of an unmatched file")
+    check(all(line.split()[3] == "0" for line in lines), f"keep: --no-times stored a time: {lines}")
+
+    dst = os.path.join(work, "keep-dst")
+    os.makedirs(os.path.join(dst, "Config"))
+    for rel in ["Config/user.INI", "app.exe"]:
+        with open(os.path.join(dst, rel), "w") as f:
+            f.write("installed before")
+    start = time.time()
+    r = run([pack, "extract", out, dst])
+    check(r.returncode == 0, "keep: extract failed")
+    with open(os.path.join(dst, "Config/user.INI")) as f:
+        check(f.read() == "installed before", "keep: a kept file was replaced")
+    with open(os.path.join(dst, "app.exe")) as f:
+        check(f.read() == "program", "keep: a replaceable file was kept")
+    check(os.stat(os.path.join(dst, "readme.txt")).st_mtime >= start - 2,
+          "no-times: the file did not take the time of its writing")
+    # Everything there and nothing replaceable: nothing written, refused.
+    only_kept = os.path.join(work, "only-kept.exe")
+    run([pack, "build", "--stub", stub, "--from", src, "-o", only_kept, "--keep", "*"])
+    r = run([pack, "extract", only_kept, dst])
+    check(r.returncode != 0 and "Archive incorrect or damaged!" in r.stderr,
+          "extract of nothing new was not refused")
+
+
+def damaged(pack, stub, work):
+    src = os.path.join(work, "dmg-src")
+    os.makedirs(src)
+    with open(os.path.join(src, "f.bin"), "wb") as f:
+        f.write(random.Random(7).randbytes(50000))
+    out = os.path.join(work, "dmg.exe")
+    check(run([pack, "build", "--stub", stub, "--from", src, "-o", out]).returncode == 0,
+          "damaged: build failed")
+    data = bytearray(open(out, "rb").read())
+    data[len(data) - 2000] ^= 0x55
+    bad = os.path.join(work, "bad.exe")
+    open(bad, "wb").write(bytes(data))
+    r = run([pack, "verify", bad])
+    check(r.returncode != 0 and r.stderr.strip(), "damaged: verify accepted a damaged installer")
+    r = run([pack, "extract", bad, os.path.join(work, "dmg-dst")])
+    check(r.returncode != 0 and "Archive incorrect or damaged!" in r.stderr,
+          "damaged: extract did not refuse")
+    check(not os.path.exists(os.path.join(work, "dmg-dst", "f.bin")), "damaged: a file was written")
+    # A one-byte file: the member is padded to the 256 bytes the reader needs.
+    tiny_src = os.path.join(work, "tiny")
+    os.makedirs(tiny_src)
+    open(os.path.join(tiny_src, "x"), "wb").write(b"!")
+    tiny = os.path.join(work, "tiny.exe")
+    check(run([pack, "build", "--stub", stub, "--from", tiny_src, "-o", tiny]).returncode == 0
+          and run([pack, "verify", tiny]).returncode == 0, "tiny set: not packed or not readable")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pack", required=True)
+    parser.add_argument("--stub", help="a real stub (the native setup); a made one otherwise")
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="veziv-pack-e2e-")
+    try:
+        stubs = []
+        made = os.path.join(work, "stub.bin")
+        open(made, "wb").write(random.Random(1).randbytes(20000).replace(b"XX", b"xx"))
+        stubs.append(made)
+        empty = os.path.join(work, "empty-stub.bin")
+        open(empty, "wb").close()
+        stubs.append(empty)
+        if args.stub:
+            stubs.append(args.stub)
+        latin = ["file", "Data", "sub dir", "a b", "x"]
+        for seed in range(1, 5):
+            roundtrip(args.pack, stubs[seed % len(stubs)], work, seed, latin, None, None)
+        cyrillic = ["Папка", "файл ё", "Данные", "ЖЖ"]
+        env = dict(os.environ, VEZIV_CODEPAGE="1251")
+        roundtrip(args.pack, stubs[0], work, 10, cyrillic, 1251, env)
+        roundtrip(args.pack, stubs[0], work, 11, cyrillic + latin, 1251, env)
+        keep_and_times(args.pack, stubs[0], work)
+        damaged(args.pack, stubs[0], work)
+    finally:
+        for folder, dirs, files in os.walk(work):
+            for name in files:
+                os.chmod(os.path.join(folder, name), 0o644)
+        shutil.rmtree(work, ignore_errors=True)
+    checks = "round trips"
+    if FAILURES:
+        print(f"{checks}: {len(FAILURES)} failed", file=sys.stderr)
+        return 1
+    print(f"{checks}: all passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
