@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "support/forwarding_platform.h"
-#include "support/scratch_folder.h"
+#include "support/test_folder.h"
 
 namespace veziv {
 namespace {
 
 using testing::ForwardingPlatform;
-using testing::ScratchFolder;
+using testing::TestFolder;
 
 struct TextCase {
   std::u16string input;
@@ -253,7 +253,7 @@ TEST(FileUtilsCalls, ResolveAppPath) {
 // --- Against the real back end ------------------------------------------------
 
 TEST(FileUtilsDisk, PathExistsTellsFilesFromFolders) {
-  ScratchFolder scratch;
+  TestFolder scratch;
   Platform& system = Platform::Current();
   ASSERT_TRUE(system.WriteFile(scratch.Path(u"file.txt"), Bytes{'a', 'b', 'c'}));
   ASSERT_TRUE(system.CreateFolder(scratch.Path(u"sub")));
@@ -286,7 +286,7 @@ TEST(FileUtilsDisk, PathExistsTellsFilesFromFolders) {
 }
 
 TEST(FileUtilsDisk, FileSize) {
-  ScratchFolder scratch;
+  TestFolder scratch;
   Platform& system = Platform::Current();
   ASSERT_TRUE(system.WriteFile(scratch.Path(u"empty"), Bytes{}));
   ASSERT_TRUE(system.WriteFile(scratch.Path(u"five"), Bytes(5, 'x')));
@@ -297,7 +297,7 @@ TEST(FileUtilsDisk, FileSize) {
 }
 
 TEST(FileUtilsDisk, CreateFolderTreeBuildsNestedFolders) {
-  ScratchFolder scratch;
+  TestFolder scratch;
   const std::u16string deep = scratch.Path(u"a\\b\\c");
   EXPECT_TRUE(CreateFolderTree(deep + u"\\"));
   EXPECT_TRUE(PathExists(scratch.Path(u"a\\b"), true));
@@ -311,7 +311,7 @@ TEST(FileUtilsDisk, CreateFolderTreeBuildsNestedFolders) {
 }
 
 TEST(FileUtilsDisk, ForceDeleteFileRemovesReadOnlyFiles) {
-  ScratchFolder scratch;
+  TestFolder scratch;
   Platform& system = Platform::Current();
   const std::u16string file = scratch.Path(u"locked.txt");
   ASSERT_TRUE(system.WriteFile(file, Bytes{'x'}));
@@ -326,7 +326,7 @@ TEST(FileUtilsDisk, ForceDeleteFileRemovesReadOnlyFiles) {
 }
 
 TEST(FileUtilsDisk, SetAttributesReportsSuccessAndFailure) {
-  ScratchFolder scratch;
+  TestFolder scratch;
   const std::u16string file = scratch.Path(u"f.txt");
   ASSERT_TRUE(Platform::Current().WriteFile(file, Bytes{'x'}));
   EXPECT_NE(SetAttributes(file, kAttrHidden), 0);

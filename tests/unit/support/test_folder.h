@@ -4,7 +4,7 @@
 // reached through Z: (Z:\tmp\veziv-...), so portable tests hand it straight
 // to the platform layer and the shell routines.
 //
-//   ScratchFolder scratch;
+//   TestFolder scratch;
 //   Platform::Current().WriteFile(scratch.Path(u"a.txt"), {'x'});
 //   EXPECT_TRUE(PathExists(scratch.path(), true));
 
@@ -16,12 +16,12 @@
 
 namespace veziv::testing {
 
-class ScratchFolder {
+class TestFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
 
   // The folder as a Windows path, without a trailing backslash.
   const std::u16string& path() const { return path_; }
@@ -38,6 +38,6 @@ class ScratchFolder {
 
 // A host path as the platform layer names it: itself under Windows, Z: plus
 // the path with backslashes on POSIX.
-std::u16string WindowsPathOf(const std::filesystem::path& host);
+std::u16string WindowsPathOfHost(const std::filesystem::path& host);
 
 }  // namespace veziv::testing

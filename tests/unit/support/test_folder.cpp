@@ -1,4 +1,4 @@
-#include "support/scratch_folder.h"
+#include "support/test_folder.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,7 +26,7 @@ void MakeWritable(const fs::path& root) {
 
 }  // namespace
 
-std::u16string WindowsPathOf(const fs::path& host) {
+std::u16string WindowsPathOfHost(const fs::path& host) {
   std::u16string text = host.u16string();
   if (HostIsWindows()) return text;
   for (char16_t& c : text) {
@@ -35,7 +35,7 @@ std::u16string WindowsPathOf(const fs::path& host) {
   return u"Z:" + text;
 }
 
-ScratchFolder::ScratchFolder() {
+TestFolder::TestFolder() {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   const fs::path base = fs::temp_directory_path();
@@ -46,7 +46,7 @@ ScratchFolder::ScratchFolder() {
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       host_ = fs::canonical(candidate);
-      path_ = WindowsPathOf(host_);
+      path_ = WindowsPathOfHost(host_);
       while (path_.size() > 3 && path_.back() == u'\\') path_.pop_back();
       return;
     }
@@ -54,13 +54,13 @@ ScratchFolder::ScratchFolder() {
   throw std::runtime_error("no scratch folder could be created in " + base.string());
 }
 
-ScratchFolder::~ScratchFolder() {
+TestFolder::~TestFolder() {
   MakeWritable(host_);
   std::error_code error;
   fs::remove_all(host_, error);
 }
 
-std::u16string ScratchFolder::Path(std::u16string_view relative) const {
+std::u16string TestFolder::Path(std::u16string_view relative) const {
   return path_ + u"\\" + std::u16string(relative);
 }
 

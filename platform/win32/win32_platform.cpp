@@ -1,0 +1,328 @@
+// The Windows back end: the real calls, through the ANSI entry points.
+//
+// Text crosses into the system in the ANSI code page (CP_ACP) exactly as the
+// installer has always handed it over, so names the code page cannot hold
+// become '?' and simply fail to match, as they would for any ANSI program.
+
+#include <windows.h>
+// After windows.h:
+#include <mmsystem.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace veziv {
+namespace {
+
+// The single-instance token; named for the installer, in the session's
+// namespace so that each signed-in user may run one copy.
+constexpr char kInstanceMutexName[] = "VezivARSetup.SingleInstance";
+
+class Win32Platform final : public Platform {
+ public:
+  std::optional<FindEntry> FindFirst(const std::u16string& pattern) override {
+    WIN32_FIND_DATAA data;
+    const HANDLE find = ::FindFirstFileA(ToAnsi(pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+    FindEntry entry = EntryOf(data);
+    ::FindClose(find);
+    return entry;
+  }
+
+  std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) override {
+    WIN32_FIND_DATAA data;
+    const HANDLE find = ::FindFirstFileA(ToAnsi(pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<FindEntry> entries;
+    do {
+      entries.push_back(EntryOf(data));
+    } while (::FindNextFileA(find, &data));
+    ::FindClose(find);
+    return entries;
+  }
+
+  bool CreateFolder(const std::u16string& path) override {
+    return ::CreateDirectoryA(ToAnsi(path).c_str(), nullptr) != 0;
+  }
+
+  bool SetAttributes(const std::u16string& path, std::uint32_t attributes) override {
+    return ::SetFileAttributesA(ToAnsi(path).c_str(), attributes) != 0;
+  }
+
+  bool RemoveFile(const std::u16string& path) override {
+    return ::DeleteFileA(ToAnsi(path).c_str()) != 0;
+  }
+
+  std::optional<Bytes> ReadFile(const std::u16string& path) override {
+    const HANDLE file =
+        ::CreateFileA(ToAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    LARGE_INTEGER size;
+    Bytes data;
+    bool ok = ::GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0 &&
+              static_cast<unsigned long long>(size.QuadPart) <= 0x7FFFFFFFULL;
+    if (ok) {
+      data.resize(static_cast<std::size_t>(size.QuadPart));
+      std::size_t done = 0;
+      while (ok && done < data.size()) {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
+        ok = ::ReadFile(file, data.data() + done, chunk, &read, nullptr) != 0 && read > 0;
+        done += read;
+      }
+    }
+    ::CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return data;
+  }
+
+  bool WriteFile(const std::u16string& path, const Bytes& data) override {
+    const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < data.size()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
+      ok = ::WriteFile(file, data.data() + done, chunk, &written, nullptr) != 0 && written > 0;
+      done += written;
+    }
+    return ::CloseHandle(file) != 0 && ok;
+  }
+
+  bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
+    // Write-attributes access is enough for the time and also opens
+    // read-only files and folders.
+    const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(fileTime);
+    time.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    const bool ok = ::SetFileTime(file, nullptr, nullptr, &time) != 0;
+    ::CloseHandle(file);
+    return ok;
+  }
+
+  std::uint32_t AnsiCodePage() override { return ::GetACP(); }
+
+  std::string ToAnsi(std::u16string_view text) override {
+    if (text.empty()) return std::string();
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    const int needed = ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return std::string();
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+  }
+
+  std::u16string FromAnsi(std::string_view bytes) override {
+    if (bytes.empty()) return std::u16string();
+    const int length = static_cast<int>(bytes.size());
+    const int needed = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    if (needed <= 0) return std::u16string();
+    std::u16string text(static_cast<std::size_t>(needed), u'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()),
+                          needed);
+    return text;
+  }
+
+  std::u16string CommandLineArguments() override {
+    // What WinMain receives as its command line: the program's path (quoted
+    // or up to the first blank) and the blanks after it left out.
+    const char* line = ::GetCommandLineA();
+    if (line == nullptr) return std::u16string();
+    if (*line == '"') {
+      ++line;
+      while (*line != '\0' && *line != '"') ++line;
+      if (*line == '"') ++line;
+    } else {
+      while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
+    }
+    while (*line == ' ' || *line == '\t') ++line;
+    return FromAnsi(line);
+  }
+
+  std::u16string EnvironmentEntry(int index) override {
+    if (index < 1) return std::u16string();
+    char* block = ::GetEnvironmentStringsA();
+    if (block == nullptr) return std::u16string();
+    std::u16string entry;
+    const char* p = block;
+    for (int i = 1; *p != '\0'; ++i) {
+      const std::string_view text(p);
+      if (i == index) {
+        entry = FromAnsi(text);
+        break;
+      }
+      p += text.size() + 1;
+    }
+    ::FreeEnvironmentStringsA(block);
+    return entry;
+  }
+
+  std::u16string SpecialFolder(int csidl) override {
+    LPITEMIDLIST list = nullptr;
+    if (::SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK || list == nullptr) {
+      return std::u16string();
+    }
+    char buffer[512] = {};
+    const BOOL ok = ::SHGetPathFromIDListA(list, buffer);
+    ::CoTaskMemFree(list);
+    // Wine answers a virtual folder with its shell parsing name
+    // ("::{CLSID}..."), which is no file-system path; Windows fails the call.
+    if (!ok || (buffer[0] == ':' && buffer[1] == ':')) return std::u16string();
+    return FromAnsi(buffer);
+  }
+
+  std::uint32_t PlatformId() override {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = 148;  // the size of OSVERSIONINFOA
+    if (!::GetVersionExA(&info)) return 0;
+    return info.dwPlatformId;
+  }
+
+  std::int32_t IsUserAdmin() override {
+    const HMODULE setupapi = ::LoadLibraryA("setupapi.dll");
+    if (setupapi == nullptr) return 0;
+    using IsUserAdminFunction = BOOL(WINAPI*)();
+    const auto function =
+        reinterpret_cast<IsUserAdminFunction>(::GetProcAddress(setupapi, "IsUserAdmin"));
+    const BOOL result = function != nullptr ? function() : FALSE;
+    ::FreeLibrary(setupapi);
+    return result;
+  }
+
+  bool ClaimSingleInstance() override {
+    if (instanceMutex_ != nullptr) return true;
+    const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    // Without a mutex there is no telling; let this instance run.
+    if (mutex == nullptr) return true;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+      ::CloseHandle(mutex);
+      return false;
+    }
+    instanceMutex_ = mutex;  // held until the process ends
+    return true;
+  }
+
+  std::u16string ExecutableFolder() override {
+    const std::u16string path = ModulePath();
+    const std::size_t slash = path.rfind(u'\\');
+    if (slash == std::u16string::npos) return std::u16string();
+    // A drive's root keeps its backslash.
+    if (slash == 2 && path[1] == u':') return path.substr(0, 3);
+    return path.substr(0, slash);
+  }
+
+  std::u16string ExecutableBaseName() override {
+    const std::u16string path = ModulePath();
+    std::u16string name = path.substr(path.rfind(u'\\') + 1);
+    const std::size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0) name.resize(dot);
+    return name;
+  }
+
+  std::uint16_t SystemDefaultLangId() override { return ::GetSystemDefaultLangID(); }
+
+  std::u16string LanguageName(std::uint32_t langId) override {
+    char buffer[260] = {};
+    ::VerLanguageNameA(langId, buffer, sizeof buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    return FromAnsi(buffer);
+  }
+
+  std::optional<std::vector<ProcessEntry>> ProcessSnapshot() override {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<ProcessEntry> processes;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32First(snapshot, &entry); more;
+         more = ::Process32Next(snapshot, &entry)) {
+      entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';
+      processes.push_back(ProcessEntry{entry.th32ProcessID, FromAnsi(entry.szExeFile)});
+    }
+    ::CloseHandle(snapshot);
+    return processes;
+  }
+
+  std::uint32_t CurrentProcessId() override { return ::GetCurrentProcessId(); }
+
+  std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
+    std::string line = ToAnsi(commandLine);  // CreateProcessA may write into it
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(windowStyle);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      return 0;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return process.dwProcessId;
+  }
+
+  int ShowMessage(const std::u16string& text, const std::u16string& title,
+                  std::uint32_t flags) override {
+    return ::MessageBoxA(nullptr, ToAnsi(text).c_str(), ToAnsi(title).c_str(), flags);
+  }
+
+  std::optional<Bytes> Resource(std::u16string_view type, int number) override {
+    const HMODULE module = ::GetModuleHandleA(nullptr);
+    const std::string typeName = ToAnsi(type);
+    const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(number), typeName.c_str());
+    if (found == nullptr) return std::nullopt;
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const DWORD size = ::SizeofResource(module, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) return std::nullopt;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return Bytes(bytes, bytes + size);
+  }
+
+  void PlayResourceSound(int number) override {
+    ::PlaySoundA(MAKEINTRESOURCEA(number), ::GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+  }
+
+ private:
+  FindEntry EntryOf(const WIN32_FIND_DATAA& data) {
+    return FindEntry{FromAnsi(data.cFileName), data.dwFileAttributes,
+                     (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+  }
+
+  std::u16string ModulePath() {
+    std::string buffer(MAX_PATH, '\0');
+    while (true) {
+      const DWORD length =
+          ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return std::u16string();
+      if (length < buffer.size()) {
+        buffer.resize(length);
+        return FromAnsi(buffer);
+      }
+      if (buffer.size() >= 32768) return std::u16string();
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  HANDLE instanceMutex_ = nullptr;
+};
+
+}  // namespace
+
+Platform& Platform::System() {
+  static Win32Platform system;
+  return system;
+}
+
+}  // namespace veziv
