@@ -1,7 +1,8 @@
 # Compiler settings shared by every target of the tree.
 #
 # Product code (everything the installer links) is built without exceptions
-# and RTTI: failures travel as results, and the Windows stub stays small.
+# and RTTI: failures travel as results, and the Windows stub stays small. It
+# runs on one thread, so function-local statics need no lock either.
 # Tools and tests may use exceptions; they get veziv_tool_options instead.
 
 add_library(veziv_warnings INTERFACE)
@@ -13,7 +14,14 @@ endif()
 add_library(veziv_product_options INTERFACE)
 target_link_libraries(veziv_product_options INTERFACE veziv_warnings)
 target_compile_options(veziv_product_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+
+if(WIN32)
+  # Nothing unwinds through product code on Windows: no exceptions, no
+  # debugger-driven stack walks in the shipped stub.
+  target_compile_options(veziv_product_options INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-asynchronous-unwind-tables -fno-unwind-tables>)
+endif()
 
 add_library(veziv_tool_options INTERFACE)
 target_link_libraries(veziv_tool_options INTERFACE veziv_warnings)
