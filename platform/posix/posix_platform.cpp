@@ -161,30 +161,27 @@ std::string LocaleName() {
 struct Language {
   const char* locale;  // "ll_CC" or "ll"
   std::uint16_t id;
-  const char16_t* name;  // as VerLanguageNameA words it on an English system
+  const char16_t* name;  // as Wine's VerLanguageNameA words it
 };
 
 constexpr Language kLanguages[] = {
     {"en_US", 0x0409, u"English (United States)"},
-    {"en_GB", 0x0809, u"English (United Kingdom)"},
-    {"en_AU", 0x0C09, u"English (Australia)"},
-    {"en_CA", 0x1009, u"English (Canada)"},
+    {"en_GB", 0x0809, u"English"},
+    {"en_AU", 0x0C09, u"English"},
+    {"en_CA", 0x1009, u"English"},
     {"en", 0x0409, u"English (United States)"},
-    {"ru_RU", 0x0419, u"Russian (Russia)"},
-    {"ru_UA", 0x0819, u"Russian (Moldova)"},
-    {"ru", 0x0419, u"Russian (Russia)"},
-    {"de_DE", 0x0407, u"German (Germany)"},
-    {"de_CH", 0x0807, u"German (Switzerland)"},
-    {"de_AT", 0x0C07, u"German (Austria)"},
-    {"de_LU", 0x1007, u"German (Luxembourg)"},
-    {"de_LI", 0x1407, u"German (Liechtenstein)"},
-    {"de", 0x0407, u"German (Germany)"},
-    {"uk", 0x0422, u"Ukrainian (Ukraine)"},
-    {"be", 0x0423, u"Belarusian (Belarus)"},
-    {"fr", 0x040C, u"French (France)"},
-    {"es", 0x0C0A, u"Spanish (Spain)"},
-    {"it", 0x0410, u"Italian (Italy)"},
-    {"pl", 0x0415, u"Polish (Poland)"},
+    {"ru", 0x0419, u"Russian"},
+    {"de_CH", 0x0807, u"German"},
+    {"de_AT", 0x0C07, u"German"},
+    {"de_LU", 0x1007, u"German"},
+    {"de_LI", 0x1407, u"German"},
+    {"de", 0x0407, u"German"},
+    {"uk", 0x0422, u"Ukrainian"},
+    {"be", 0x0423, u"Belarusian"},
+    {"fr", 0x040C, u"French"},
+    {"es", 0x0C0A, u"Spanish"},
+    {"it", 0x0410, u"Italian"},
+    {"pl", 0x0415, u"Polish"},
 };
 
 // Splits a Windows command line into arguments the way the C runtime does:
@@ -643,7 +640,7 @@ struct FolderRule {
   const char16_t* path;  // below the root
 };
 
-// Where Wine's prefix keeps each folder (Windows 7 and later layout).
+// Where Wine 8 puts each folder it knows (Windows 7 and later layout).
 constexpr FolderRule kFolders[] = {
     {0x00, Root::kProfile, u"Desktop"},
     {0x02, Root::kRoaming, u"Microsoft\\Windows\\Start Menu\\Programs"},
@@ -653,7 +650,6 @@ constexpr FolderRule kFolders[] = {
     {0x08, Root::kRoaming, u"Microsoft\\Windows\\Recent"},
     {0x09, Root::kRoaming, u"Microsoft\\Windows\\SendTo"},
     {0x0B, Root::kRoaming, u"Microsoft\\Windows\\Start Menu"},
-    {0x0C, Root::kProfile, u"Documents"},
     {0x0D, Root::kProfile, u"Music"},
     {0x0E, Root::kProfile, u"Videos"},
     {0x10, Root::kProfile, u"Desktop"},
@@ -667,6 +663,7 @@ constexpr FolderRule kFolders[] = {
     {0x1A, Root::kRoaming, u""},
     {0x1B, Root::kRoaming, u"Microsoft\\Windows\\Printer Shortcuts"},
     {0x1C, Root::kLocal, u""},
+    {0x1F, Root::kProfile, u"Favorites"},
     {0x20, Root::kLocal, u"Microsoft\\Windows\\INetCache"},
     {0x21, Root::kLocal, u"Microsoft\\Windows\\INetCookies"},
     {0x22, Root::kLocal, u"Microsoft\\Windows\\History"},
@@ -688,7 +685,6 @@ constexpr FolderRule kFolders[] = {
     {0x36, Root::kPublic, u"Pictures"},
     {0x37, Root::kPublic, u"Videos"},
     {0x38, Root::kDrive, u"windows\\resources"},
-    {0x3B, Root::kLocal, u"Microsoft\\Windows\\Burn\\Burn"},
 };
 
 std::u16string UserName() {
@@ -761,6 +757,14 @@ std::uint32_t PosixPlatform::StartProcess(const std::u16string& commandLine, int
     args.erase(args.begin());
   } else {
     args = SplitCommandLine(rest);
+  }
+
+  if (LooksLikeWindowsPath(program)) {
+    // CreateProcessA fails at once on a program file that is not there;
+    // so does this, rather than leaving Wine to fail in the background.
+    const std::optional<std::string> host = ToHostPath(program);
+    const std::optional<std::string> withExe = ToHostPath(program + u".exe");
+    if (!(host && IsRegularFile(*host)) && !(withExe && IsRegularFile(*withExe))) return 0;
   }
 
   std::vector<std::string> argv;

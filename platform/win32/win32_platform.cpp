@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -179,7 +180,10 @@ class Win32Platform final : public Platform {
     // Wine answers a virtual folder with its shell parsing name
     // ("::{CLSID}..."), which is no file-system path; Windows fails the call.
     if (!ok || (buffer[0] == ':' && buffer[1] == ':')) return std::u16string();
-    return FromAnsi(buffer);
+    // Wine also answers some folders (Documents) with a trailing backslash.
+    std::size_t length = std::strlen(buffer);
+    while (length > 3 && buffer[length - 1] == '\\') buffer[--length] = '\0';
+    return FromAnsi(std::string_view(buffer, length));
   }
 
   std::uint32_t PlatformId() override {
