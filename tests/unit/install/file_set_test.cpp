@@ -18,7 +18,9 @@ using testing::MessageRecorder;
 using testing::ScratchFolder;
 
 const std::u16string kCaption = u"Veziv AR Setup";
-constexpr std::uint64_t kSomeTime = 0x01D9'1234'5678'9A00ULL;  // in 2023
+// A whole second in 2022: the standard library of the Windows build reads
+// file times to the second.
+constexpr std::uint64_t kSomeTime = 133157679980000000ULL;
 
 // One record as it is laid out in a set; every field can be spoiled.
 struct Record {
@@ -116,12 +118,12 @@ TEST_F(FileSetTest, WritesFilesWithTimesAndAttributes) {
 TEST_F(FileSetTest, NamesAreCutAtNulAndTrimmed) {
   const Bytes set = MakeSet({
       {.name = "  spaced.txt  ", .data = "1"},
-      {.name = std::string("nul.txt\0junk", 12), .data = "2"},
+      {.name = std::string("cut.txt\0junk", 12), .data = "2"},
       {.name = "name with spaces.txt", .data = "3"},
   });
   EXPECT_EQ(Extract(set), 3);
   EXPECT_EQ(ReadHost(Target("spaced.txt")), "1");
-  EXPECT_EQ(ReadHost(Target("nul.txt")), "2");
+  EXPECT_EQ(ReadHost(Target("cut.txt")), "2");
   EXPECT_EQ(ReadHost(Target("name with spaces.txt")), "3");
 }
 
