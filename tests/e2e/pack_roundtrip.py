@@ -186,6 +186,28 @@ def damaged(pack, stub, work):
           and run([pack, "verify", tiny]).returncode == 0, "tiny set: not packed or not readable")
 
 
+def trailer_runs(pack, stub, work):
+    """Incompressible files holding runs of 0x1E (and 0xD9, which scrambles to
+    0x1E, at the very start of the set): zlib stores them raw, where the
+    reader would cut the member short, whatever its settings."""
+    rng = random.Random(9)
+    src = os.path.join(work, "runs-src")
+    os.makedirs(src)
+    noise = bytearray(rng.randbytes(1_000_000))
+    for p in range(1000, len(noise) - 10, 7919):
+        noise[p:p + 4] = b"\x1e" * 4
+    noise[150000:150010] = b"\x1e" * 10
+    open(os.path.join(src, "noise.bin"), "wb").write(bytes(noise))
+    open(os.path.join(src, "0head.bin"), "wb").write(b"\xd9" * 8 + rng.randbytes(100_000))
+    out = os.path.join(work, "runs.exe")
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", out])
+    check(r.returncode == 0, f"runs: build refused: {r.stderr.strip()}")
+    dst = os.path.join(work, "runs-dst")
+    check(run([pack, "extract", out, dst]).returncode == 0, "runs: extract failed")
+    contents = lambda root: {rel: entry[0] for rel, entry in snapshot(root).items()}
+    check(contents(dst) == contents(src), "runs: extracted files differ")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
@@ -211,6 +233,7 @@ def main():
         roundtrip(args.pack, stubs[0], work, 11, cyrillic + latin, 1251, env)
         keep_and_times(args.pack, stubs[0], work)
         damaged(args.pack, stubs[0], work)
+        trailer_runs(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:
