@@ -66,7 +66,24 @@ std::uint32_t UpdateBySlices(std::uint32_t reg, const std::uint8_t* p, std::size
 // the table code finishes it and the tail.
 //   fold by 512 bits: x^(512+32) and x^(512-32) mod P
 //   fold by 128 bits: x^(128+32) and x^(128-32) mod P
+// Fold constants: bit-reflected x^n mod P, shifted left by one, for the two
+// halves of a lane moved forward by d bits (n = d + 32 for the low half,
+// d - 32 for the high half).
+constexpr std::uint64_t FoldConstant(int n) {
+  std::uint64_t r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & (std::uint64_t{1} << 32)) r ^= 0x104C11DB7u;
+  }
+  std::uint64_t reflected = 0;
+  for (int i = 0; i < 32; ++i) reflected |= ((r >> i) & 1u) << (31 - i);
+  return reflected << 1;
+}
+static_assert(FoldConstant(160) == 0x1751997d0 && FoldConstant(96) == 0x0ccaa009e);
+static_assert(FoldConstant(544) == 0x154442bd4 && FoldConstant(480) == 0x1c6e41596);
+
 #define VEZIV_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#define VEZIV_VCLMUL_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
 
 VEZIV_CLMUL_TARGET inline __m128i Load128(const std::uint8_t* q) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -78,11 +95,30 @@ VEZIV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
+VEZIV_CLMUL_TARGET inline __m128i Constants(int distance) {
+  return _mm_set_epi64x(static_cast<long long>(FoldConstant(distance - 32)),
+                        static_cast<long long>(FoldConstant(distance + 32)));
+}
+
+// Folds 16-byte blocks into x0 and finishes with the tables.
+VEZIV_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x0, const std::uint8_t* p, std::size_t size) {
+  const __m128i k128 = Constants(128);
+  while (size >= 16) {
+    x0 = Fold(x0, k128, Load128(p));
+    p += 16;
+    size -= 16;
+  }
+  alignas(16) std::uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x0);
+  const std::uint32_t reg = UpdateBySlices(0, rest, 16);
+  return UpdateBySlices(reg, p, size);
+}
+
+// size >= 64.
 VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg, const std::uint8_t* p,
                                                std::size_t size) {
-  const __m128i k512 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
-  const __m128i k128 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
-
+  const __m128i k512 = Constants(512);
+  const __m128i k128 = Constants(128);
   __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
   __m128i x1 = Load128(p + 16);
   __m128i x2 = Load128(p + 32);
@@ -100,15 +136,62 @@ VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg, const std::uin
   x0 = Fold(x0, k128, x1);
   x0 = Fold(x0, k128, x2);
   x0 = Fold(x0, k128, x3);
-  while (size >= 16) {
-    x0 = Fold(x0, k128, Load128(p));
-    p += 16;
-    size -= 16;
+  return FinishClmul(x0, p, size);
+}
+
+// The same with 512-bit registers: four registers of four lanes, 256 bytes
+// a turn. size >= 256.
+VEZIV_VCLMUL_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i next) {
+  const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
+  const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
+  return _mm512_ternarylogic_epi64(lo, hi, next, 0x96);
+}
+
+// Built with set rather than broadcast: the broadcast and extract
+// intrinsics of some compilers trip their own uninitialised warnings.
+VEZIV_VCLMUL_TARGET inline __m512i Constants512(int distance) {
+  const auto lo = static_cast<long long>(FoldConstant(distance + 32));
+  const auto hi = static_cast<long long>(FoldConstant(distance - 32));
+  return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
+}
+
+VEZIV_VCLMUL_TARGET std::uint32_t UpdateByVclmul(std::uint32_t reg, const std::uint8_t* p,
+                                                 std::size_t size) {
+  const __m512i k2048 = Constants512(2048);
+  const __m512i k512 = Constants512(512);
+  const __m128i k128 = Constants(128);
+  const __m512i seed =
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(reg));
+  __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(p), seed);
+  __m512i x1 = _mm512_loadu_si512(p + 64);
+  __m512i x2 = _mm512_loadu_si512(p + 128);
+  __m512i x3 = _mm512_loadu_si512(p + 192);
+  p += 256;
+  size -= 256;
+  while (size >= 256) {
+    x0 = Fold512(x0, k2048, _mm512_loadu_si512(p));
+    x1 = Fold512(x1, k2048, _mm512_loadu_si512(p + 64));
+    x2 = Fold512(x2, k2048, _mm512_loadu_si512(p + 128));
+    x3 = Fold512(x3, k2048, _mm512_loadu_si512(p + 192));
+    p += 256;
+    size -= 256;
   }
-  alignas(16) std::uint8_t rest[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x0);
-  reg = UpdateBySlices(0, rest, 16);
-  return UpdateBySlices(reg, p, size);
+  x1 = Fold512(x0, k512, x1);
+  x2 = Fold512(x1, k512, x2);
+  x3 = Fold512(x2, k512, x3);
+  alignas(64) std::uint8_t lanesOut[64];
+  _mm512_store_si512(lanesOut, x3);
+  __m128i x = Load128(lanesOut);
+  x = Fold(x, k128, Load128(lanesOut + 16));
+  x = Fold(x, k128, Load128(lanesOut + 32));
+  x = Fold(x, k128, Load128(lanesOut + 48));
+  return FinishClmul(x, p, size);
+}
+
+bool HasVclmul() {
+  static const bool has = __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
+  return has;
 }
 
 bool HasClmul() {
@@ -144,7 +227,8 @@ std::optional<std::int32_t> Cls_CRC32::CalcCRC32File(const std::vector<std::uint
 std::uint32_t Cls_CRC32::Compute(const std::uint8_t* data, std::size_t size) {
   std::uint32_t reg = 0xFFFFFFFFu;
 #ifdef VEZIV_CRC_CLMUL
-  if (size >= 256 && HasClmul()) return ~UpdateByClmul(reg, data, size);
+  if (size >= 1024 && HasVclmul()) return ~UpdateByVclmul(reg, data, size);
+  if (size >= 64 && HasClmul()) return ~UpdateByClmul(reg, data, size);
 #endif
   return ~UpdateBySlices(reg, data, size);
 }

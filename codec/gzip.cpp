@@ -68,14 +68,14 @@ bool Cls_GZip::UnPack(std::vector<std::uint8_t>& b) {
 
   // The decoder may read the first trailer byte while filling its bit
   // buffer, so it sees n + 1 bytes; they are read in place.
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(isize));
-  std::size_t produced = 0;
-  if (inflater_.Run(&b[pos], n + 1, out.data(), out.size(), &produced) ==
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(isize));
+  if (inflater_.Run(&b[pos], n + 1, out, static_cast<std::size_t>(isize)) ==
       codec::InflateResult::kFault) {
     return false;
   }
+  const std::size_t produced = out.size();
   if (produced == 0) return false;
-  out.resize(produced);
   b = std::move(out);
 
   bool result = true;

@@ -35,8 +35,8 @@
 // decoding when that position, taken right after the block's three header
 // bits, lies within the last five bytes. BitReader::reach tracks that
 // maximum in the careful paths. The fast loop does not: it runs only while
-// 41 or more input bytes remain, so its requests reach no nearer than 31
-// bytes to the end and can never decide the test.
+// 41 or more input bytes remain at the top of a turn, so its requests
+// reach no nearer than 25 bytes to the end and can never decide the test.
 //
 // The longest lengths (litMaxLen_, distMaxLen_) live on the instance and are
 // only ever raised by building a table, even one that is then refused,
@@ -48,10 +48,15 @@
 // fast loop keeps 320 bytes of output in hand so those writes stay inside
 // the buffer; they land on bytes not yet produced, which later output or
 // the final trim replaces.
+//
+// The output vector comes with its whole size reserved. Stored blocks
+// append to it; the first compressed block lays out (zero-fills) the rest,
+// since it writes by index. Either way it is never reallocated.
 
 #include "codec/inflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace veziv::codec {
@@ -102,9 +107,15 @@ constexpr SymbolInfo MakeSymbolInfo() {
 constexpr SymbolInfo kInfo = MakeSymbolInfo();
 
 std::uint64_t Load64LE(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  } else {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+  }
 }
 
 }  // namespace
@@ -241,26 +252,34 @@ namespace {
 constexpr std::size_t kInMargin = 41;
 constexpr std::size_t kOutMargin = 320;
 
+inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint64_t v;
+  std::memcpy(&v, src, 8);
+  std::memcpy(dst, &v, 8);
+}
+
+// Copies a match of `length` (3..258) bytes from `distance` back. Writes
+// whole 8-byte words, so up to 7 bytes past the match get scratch values;
+// the caller keeps room for them.
 inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
-  const std::uint8_t* src = dst - distance;
   std::uint8_t* const end = dst + length;
-  if (distance >= 16) {
-    do {
-      std::memcpy(dst, src, 16);
-      dst += 16;
-      src += 16;
-    } while (dst < end);
+  if (distance >= 8) {
+    // Each word read lies wholly before the word being written.
+    const std::uint8_t* src = dst - distance;
+    Copy8(dst, src);
+    Copy8(dst + 8, src + 8);
+    for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Copy8(dst, src);
   } else if (distance == 1) {
-    std::memset(dst, *src, length);
-  } else if (distance >= 8) {
-    do {
-      std::memcpy(dst, src, 8);
-      dst += 8;
-      src += 8;
-    } while (dst < end);
+    const std::uint64_t v = dst[-1] * std::uint64_t{0x0101010101010101};
+    for (; dst < end; dst += 8) std::memcpy(dst, &v, 8);
   } else {
-    do *dst++ = *src++;
-    while (dst < end);
+    // Lay down the first eight bytes one by one; from there the pattern
+    // repeats with a period of a multiple of `distance` that is at least 8,
+    // and words can be copied.
+    const std::uint8_t* src = dst - distance;
+    for (int i = 0; i < 8; ++i) dst[i] = src[i];
+    const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+    for (dst += 8; dst < end; dst += 8) Copy8(dst, dst - period);
   }
 }
 
@@ -270,37 +289,55 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
                  std::uint8_t* out, std::size_t outSize, std::size_t& opInOut) {
   std::size_t op = opInOut;
   {
-    const std::uint8_t* const in = br.in;
-    const std::size_t inEnd = br.size > kInMargin ? br.size - kInMargin : 0;
-    const std::size_t outEnd = outSize > kOutMargin ? outSize - kOutMargin : 0;
-    std::size_t pos = br.pos;
+    const std::uint8_t* ip = br.in + br.pos;
+    const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
+    std::uint8_t* dst = out + op;
+    std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
     std::uint64_t buf = br.buf;
     unsigned count = br.count;
-    // Each turn refills to at least 56 bits and uses at most 15+5+15+14.
-    while (pos < inEnd && op < outEnd) {
-      buf |= Load64LE(in + pos) << count;
-      pos += (63 - count) >> 3;
+    auto refill = [&] {
+      buf |= Load64LE(ip) << count;
+      ip += (63 - count) >> 3;
       count |= 56;
-      std::uint32_t e = lit.fast[buf & LitTable::kMask];
-      if (e & kSlow) e = lit.Slow(buf);
+    };
+    auto drop = [&](std::uint32_t e) {
       buf >>= e & kLenMask;
       count -= e & kLenMask;
+    };
+    // Each turn starts with at least 56 bits. Up to three literals take 45;
+    // a match (15+5+15+14 bits) gets a fresh refill first unless it comes
+    // straight after the refill. Input reads stay below ip + 16, inside the
+    // margin.
+    while (ip < ipEnd && dst < dstEnd) {
+      refill();
+      std::uint32_t e = lit.fast[buf & LitTable::kMask];
       if (e & kLiteral) {
-        out[op++] = static_cast<std::uint8_t>(e >> 16);
-        // A second literal fits in the same refill (41 bits are left).
+        drop(e);
+        *dst++ = static_cast<std::uint8_t>(e >> 16);
         e = lit.fast[buf & LitTable::kMask];
-        if ((e & (kLiteral | kSlow)) == kLiteral) {
-          buf >>= e & kLenMask;
-          count -= e & kLenMask;
-          out[op++] = static_cast<std::uint8_t>(e >> 16);
+        if (e & kLiteral) {
+          drop(e);
+          *dst++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit.fast[buf & LitTable::kMask];
+          if (e & kLiteral) {
+            drop(e);
+            *dst++ = static_cast<std::uint8_t>(e >> 16);
+            continue;
+          }
         }
+        refill();
+      }
+      if (e & kSlow) e = lit.Slow(buf);
+      drop(e);
+      if (e & kLiteral) {
+        *dst++ = static_cast<std::uint8_t>(e >> 16);
         continue;
       }
       if (e & kEndOfBlock) {
-        br.pos = pos;
+        br.pos = static_cast<std::size_t>(ip - br.in);
         br.buf = buf;
         br.count = count;
-        opInOut = op;
+        opInOut = static_cast<std::size_t>(dst - out);
         return true;
       }
       unsigned extra = (e >> 8) & 0x1F;
@@ -310,21 +347,21 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
       count -= extra;
       e = dist.fast[buf & DistTable::kMask];
       if (e & kSlow) e = dist.Slow(buf);
-      buf >>= e & kLenMask;
-      count -= e & kLenMask;
+      drop(e);
       extra = (e >> 8) & 0x1F;
       const std::uint32_t distance =
           (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
       buf >>= extra;
       count -= extra;
       if (length == 0) continue;
-      if (distance > op) return false;
-      CopyMatch(out + op, distance, length);
-      op += length;
+      if (distance > static_cast<std::size_t>(dst - out)) return false;
+      CopyMatch(dst, distance, length);
+      dst += length;
     }
-    br.pos = pos;
+    br.pos = static_cast<std::size_t>(ip - br.in);
     br.buf = buf;
     br.count = count;
+    op = static_cast<std::size_t>(dst - out);
   }
 
   // Near either end: one symbol at a time, every request tracked and every
@@ -418,8 +455,8 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
   return Step::kGo;
 }
 
-InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
-                            std::size_t outSize, std::size_t* produced) {
+InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
+                            std::vector<std::uint8_t>& outVec, std::size_t outSize) {
   if (!tables_) tables_.reset(new InflateTables);
   InflateTables& t = *tables_;
   BitReader br{in, inSize};
@@ -437,7 +474,13 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, std::uin
       const std::size_t len = in[p] | static_cast<std::size_t>(in[p + 1]) << 8;
       p += 4;
       if (len > inSize - p || len > outSize - op) break;
-      std::memcpy(out + op, in + p, len);
+      // Stored data is appended while nothing else has needed the output
+      // laid out; that spares zero-filling it first.
+      if (outVec.size() == op) {
+        outVec.insert(outVec.end(), in + p, in + p + len);
+      } else {
+        std::memcpy(outVec.data() + op, in + p, len);
+      }
       op += len;
       p += len;
       br.pos = p;
@@ -457,13 +500,14 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, std::uin
         if (step == Step::kFault) return InflateResult::kFault;
         if (step == Step::kEnd) break;
       }
-      if (!DecodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, out, outSize, op)) {
+      if (outVec.size() != outSize) outVec.resize(outSize);
+      if (!DecodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec.data(), outSize, op)) {
         return InflateResult::kFault;
       }
     }
     if (final) break;
   }
-  *produced = op;
+  outVec.resize(op);
   return InflateResult::kEnded;
 }
 

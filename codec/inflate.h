@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace veziv::codec {
 
@@ -40,10 +41,11 @@ class Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // Decodes the stream in in[0..inSize) into out[0..outSize). On kEnded,
-  // *produced is the number of bytes written from out[0] on.
-  InflateResult Run(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
-                    std::size_t outSize, std::size_t* produced);
+  // Decodes the stream in in[0..inSize) into out, which holds no element
+  // and has room reserved for outSize bytes: the output never grows past
+  // that and is never reallocated. On kEnded, out holds the bytes produced.
+  InflateResult Run(const std::uint8_t* in, std::size_t inSize, std::vector<std::uint8_t>& out,
+                    std::size_t outSize);
 
  private:
   enum class Step { kGo, kEnd, kFault };
