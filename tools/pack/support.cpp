@@ -155,6 +155,13 @@ void Progress::Update(std::size_t done, std::size_t total, const char* unit) {
   std::fflush(stderr);
 }
 
+void Progress::Step(const char* what) {
+  if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+  printed_ = true;
+  std::fprintf(stderr, "\r%s: %s   ", task_, what);
+  std::fflush(stderr);
+}
+
 namespace {
 
 // The installer's reader clears the attributes of the file it reads; an

@@ -42,6 +42,8 @@ class Progress {
   explicit Progress(const char* task);
   ~Progress();
   void Update(std::size_t done, std::size_t total, const char* unit);
+  // A step without a count ("compressing").
+  void Step(const char* what);
 
  private:
   const char* task_;
