@@ -208,6 +208,27 @@ def trailer_runs(pack, stub, work):
     check(contents(dst) == contents(src), "runs: extracted files differ")
 
 
+def windows_target(pack, stub, work):
+    """DIR given as a Windows path lands in the prefix's drive, as the
+    installer would put it there."""
+    src = os.path.join(work, "win-src")
+    os.makedirs(os.path.join(src, "sub"))
+    open(os.path.join(src, "sub", "f.txt"), "w").write("in the prefix")
+    out = os.path.join(work, "win.exe")
+    check(run([pack, "build", "--stub", stub, "--from", src, "-o", out]).returncode == 0,
+          "windows target: build failed")
+    prefix = os.path.join(work, "prefix")
+    os.makedirs(os.path.join(prefix, "drive_c"))
+    os.makedirs(os.path.join(prefix, "dosdevices"))
+    os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
+    r = run([pack, "extract", out, "C:\\Program Files\\Veziv_AR"],
+            dict(os.environ, WINEPREFIX=prefix))
+    check(r.returncode == 0, f"windows target: extract failed: {r.stderr.strip()}")
+    placed = os.path.join(prefix, "drive_c", "Program Files", "Veziv_AR", "sub", "f.txt")
+    check(os.path.exists(placed) and open(placed).read() == "in the prefix",
+          "windows target: file not in the prefix's drive C:")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
@@ -234,6 +255,7 @@ def main():
         keep_and_times(args.pack, stubs[0], work)
         damaged(args.pack, stubs[0], work)
         trailer_runs(args.pack, stubs[0], work)
+        windows_target(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:

@@ -121,13 +121,14 @@ int Extract(const Args& args) {
                  "usage: veziv-pack extract INSTALLER DIR\n\n"
                  "Writes the installer's files below DIR as the installer does (overwrite\n"
                  "flags, times, attributes) and prints each file written. Exit 0 when at\n"
-                 "least one file was written.\n");
+                 "least one file was written. DIR is a host folder, or a Windows path with\n"
+                 "a drive letter (C:\\Program Files\\x), reached through the platform layer.\n");
   }
   const InstallerContents contents = ReadInstaller(args[0]);
   std::int32_t last = 0;
   if (contents.ok) {
     PrintWritten print(contents.set.size());
-    last = ExtractFileSet(contents.set, WindowsPathOf(args[1]), u"veziv-pack", &print);
+    last = ExtractFileSet(contents.set, TargetPathOf(args[1]), u"veziv-pack", &print);
   }
   if (last < 1) {
     std::fprintf(stderr, "Archive incorrect or damaged!\n");

@@ -59,6 +59,18 @@ std::u16string WindowsPathOf(const std::filesystem::path& host) {
   return text;
 }
 
+std::u16string TargetPathOf(const std::string& argument) {
+  const bool drive =
+      argument.size() >= 2 && argument[1] == ':' &&
+      ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'));
+  if (!drive) return WindowsPathOf(argument);
+  std::u16string text = FromUtf8(argument);
+  for (char16_t& c : text) {
+    if (c == u'/') c = u'\\';
+  }
+  return text;
+}
+
 std::uint64_t FileTimeOf(const std::filesystem::path& host) {
   using namespace std::chrono;
   const auto sys = file_clock::to_sys(std::filesystem::last_write_time(host));

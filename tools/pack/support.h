@@ -21,6 +21,10 @@ namespace veziv::pack {
 // is; a POSIX path lies below Z:, which the POSIX back end maps to "/".
 std::u16string WindowsPathOf(const std::filesystem::path& host);
 std::string Utf8Of(const std::filesystem::path& path);
+// A folder named on the command line: a path with a drive letter ("C:\x",
+// "Z:/tmp/x") is taken as the Windows path it is, on any host; anything else
+// is a host path.
+std::u16string TargetPathOf(const std::string& argument);
 
 // Last-write time of a host file as a Windows FILETIME.
 std::uint64_t FileTimeOf(const std::filesystem::path& host);
