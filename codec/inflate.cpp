@@ -49,9 +49,9 @@
 // the buffer; they land on bytes not yet produced, which later output or
 // the final trim replaces.
 //
-// The output vector comes with its whole size reserved. Stored blocks
-// append to it; the first compressed block lays out (zero-fills) the rest,
-// since it writes by index. Either way it is never reallocated.
+// The output vector comes with its whole size reserved, so it is never
+// reallocated. Stored blocks append to it; compressed blocks write by index
+// and lay it out (zero-fill it) 64 KiB at a time just ahead of themselves.
 
 #include "codec/inflate.h"
 
@@ -251,6 +251,7 @@ namespace {
 
 constexpr std::size_t kInMargin = 41;
 constexpr std::size_t kOutMargin = 320;
+constexpr std::size_t kLayOutStep = 64u << 10;
 
 inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
   std::uint64_t v;
@@ -286,13 +287,22 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
 // Decodes the symbols of one compressed block up to its end code. False on
 // a fault.
 bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk, int distAsk,
-                 std::uint8_t* out, std::size_t outSize, std::size_t& opInOut) {
+                 std::vector<std::uint8_t>& outVec, std::size_t outSize, std::size_t& opInOut) {
   std::size_t op = opInOut;
+  std::uint8_t* const out = outVec.data();
   {
     const std::uint8_t* ip = br.in + br.pos;
     const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
     std::uint8_t* dst = out + op;
-    std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
+    // The output is laid out a stretch at a time just ahead of the writes,
+    // so its zero-filling happens in cache rather than in one pass over
+    // memory.
+    auto layOut = [&] {
+      const std::size_t want = std::min(outSize, static_cast<std::size_t>(dst - out) + kLayOutStep);
+      if (outVec.size() < want) outVec.resize(want);
+      return out + (outVec.size() > kOutMargin ? outVec.size() - kOutMargin : 0);
+    };
+    std::uint8_t* dstEnd = layOut();
     std::uint64_t buf = br.buf;
     unsigned count = br.count;
     auto refill = [&] {
@@ -308,7 +318,13 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
     // a match (15+5+15+14 bits) gets a fresh refill first unless it comes
     // straight after the refill. Input reads stay below ip + 16, inside the
     // margin.
-    while (ip < ipEnd && dst < dstEnd) {
+    for (;;) {
+      if (dst >= dstEnd) {
+        if (outVec.size() == outSize) break;
+        dstEnd = layOut();
+        if (dst >= dstEnd) break;
+      }
+      if (ip >= ipEnd) break;
       refill();
       std::uint32_t e = lit.fast[buf & LitTable::kMask];
       if (e & kLiteral) {
@@ -363,6 +379,7 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
     br.count = count;
     op = static_cast<std::size_t>(dst - out);
   }
+  if (outVec.size() != outSize) outVec.resize(outSize);
 
   // Near either end: one symbol at a time, every request tracked and every
   // bound checked.
@@ -474,13 +491,9 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
       const std::size_t len = in[p] | static_cast<std::size_t>(in[p + 1]) << 8;
       p += 4;
       if (len > inSize - p || len > outSize - op) break;
-      // Stored data is appended while nothing else has needed the output
-      // laid out; that spares zero-filling it first.
-      if (outVec.size() == op) {
-        outVec.insert(outVec.end(), in + p, in + p + len);
-      } else {
-        std::memcpy(outVec.data() + op, in + p, len);
-      }
+      // Appending spares zero-filling the space first.
+      outVec.resize(op);  // drops scratch bytes a compressed block laid out
+      outVec.insert(outVec.end(), in + p, in + p + len);
       op += len;
       p += len;
       br.pos = p;
@@ -500,8 +513,7 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
         if (step == Step::kFault) return InflateResult::kFault;
         if (step == Step::kEnd) break;
       }
-      if (outVec.size() != outSize) outVec.resize(outSize);
-      if (!DecodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec.data(), outSize, op)) {
+      if (!DecodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec, outSize, op)) {
         return InflateResult::kFault;
       }
     }
