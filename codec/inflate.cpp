@@ -36,7 +36,7 @@
 // bits, lies within the last five bytes. BitReader::reach tracks that
 // maximum in the careful paths. The fast loop does not: it runs only while
 // 41 or more input bytes remain at the top of a turn, so its requests
-// reach no nearer than 25 bytes to the end and can never decide the test.
+// reach no nearer than 17 bytes to the end and can never decide the test.
 //
 // The longest lengths (litMaxLen_, distMaxLen_) live on the instance and are
 // only ever raised by building a table, even one that is then refused,
@@ -285,9 +285,11 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
 }
 
 // Decodes the symbols of one compressed block up to its end code. False on
-// a fault.
-bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk, int distAsk,
-                 std::vector<std::uint8_t>& outVec, std::size_t outSize, std::size_t& opInOut) {
+// a fault. Compiled twice on x86-64 (see below), hence always inlined.
+[[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const LitTable& lit,
+                                                   const DistTable& dist, int litAsk, int distAsk,
+                                                   std::vector<std::uint8_t>& outVec,
+                                                   std::size_t outSize, std::size_t& opInOut) {
   std::size_t op = opInOut;
   std::uint8_t* const out = outVec.data();
   {
@@ -314,23 +316,22 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
       buf >>= e & kLenMask;
       count -= e & kLenMask;
     };
-    // Each turn starts with at least 56 bits. Up to three literals take 45;
-    // a match (15+5+15+14 bits) gets a fresh refill first unless it comes
-    // straight after the refill. Input reads stay below ip + 16, inside the
-    // margin.
-    for (;;) {
-      if (dst >= dstEnd) {
-        if (outVec.size() == outSize) break;
-        dstEnd = layOut();
-        if (dst >= dstEnd) break;
-      }
-      if (ip >= ipEnd) break;
+    // Each turn starts with at least 56 bits and the next literal/length
+    // entry looked up. Up to three literals take 45 bits; a match (at most
+    // 15+5+15+14 bits) gets a fresh refill first unless it comes straight
+    // after one. The entry for the next turn is looked up before a match is
+    // copied, so the probe overlaps the copy. A turn refills at most twice:
+    // input reads stay below ip + 22, inside the margin.
+    if (ip < ipEnd) {
       refill();
       std::uint32_t e = lit.fast[buf & LitTable::kMask];
-      if (e & kLiteral) {
-        drop(e);
-        *dst++ = static_cast<std::uint8_t>(e >> 16);
-        e = lit.fast[buf & LitTable::kMask];
+      for (;;) {
+        if (dst >= dstEnd) {
+          if (outVec.size() == outSize) break;
+          dstEnd = layOut();
+          if (dst >= dstEnd) break;
+        }
+        if (ip >= ipEnd) break;
         if (e & kLiteral) {
           drop(e);
           *dst++ = static_cast<std::uint8_t>(e >> 16);
@@ -338,41 +339,52 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
           if (e & kLiteral) {
             drop(e);
             *dst++ = static_cast<std::uint8_t>(e >> 16);
-            continue;
+            e = lit.fast[buf & LitTable::kMask];
+            if (e & kLiteral) {
+              drop(e);
+              *dst++ = static_cast<std::uint8_t>(e >> 16);
+              refill();
+              e = lit.fast[buf & LitTable::kMask];
+              continue;
+            }
           }
+          refill();
         }
+        if (e & kSlow) e = lit.Slow(buf);
+        drop(e);
+        if (e & kLiteral) {
+          *dst++ = static_cast<std::uint8_t>(e >> 16);
+          refill();
+          e = lit.fast[buf & LitTable::kMask];
+          continue;
+        }
+        if (e & kEndOfBlock) {
+          br.pos = static_cast<std::size_t>(ip - br.in);
+          br.buf = buf;
+          br.count = count;
+          opInOut = static_cast<std::size_t>(dst - out);
+          return true;
+        }
+        unsigned extra = (e >> 8) & 0x1F;
+        const std::uint32_t length =
+            (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
+        buf >>= extra;
+        count -= extra;
+        e = dist.fast[buf & DistTable::kMask];
+        if (e & kSlow) e = dist.Slow(buf);
+        drop(e);
+        extra = (e >> 8) & 0x1F;
+        const std::uint32_t distance =
+            (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
+        buf >>= extra;
+        count -= extra;
         refill();
+        e = lit.fast[buf & LitTable::kMask];
+        if (length == 0) continue;
+        if (distance > static_cast<std::size_t>(dst - out)) return false;
+        CopyMatch(dst, distance, length);
+        dst += length;
       }
-      if (e & kSlow) e = lit.Slow(buf);
-      drop(e);
-      if (e & kLiteral) {
-        *dst++ = static_cast<std::uint8_t>(e >> 16);
-        continue;
-      }
-      if (e & kEndOfBlock) {
-        br.pos = static_cast<std::size_t>(ip - br.in);
-        br.buf = buf;
-        br.count = count;
-        opInOut = static_cast<std::size_t>(dst - out);
-        return true;
-      }
-      unsigned extra = (e >> 8) & 0x1F;
-      const std::uint32_t length =
-          (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
-      buf >>= extra;
-      count -= extra;
-      e = dist.fast[buf & DistTable::kMask];
-      if (e & kSlow) e = dist.Slow(buf);
-      drop(e);
-      extra = (e >> 8) & 0x1F;
-      const std::uint32_t distance =
-          (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
-      buf >>= extra;
-      count -= extra;
-      if (length == 0) continue;
-      if (distance > static_cast<std::size_t>(dst - out)) return false;
-      CopyMatch(dst, distance, length);
-      dst += length;
     }
     br.pos = static_cast<std::size_t>(ip - br.in);
     br.buf = buf;
@@ -403,6 +415,36 @@ bool DecodeBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int 
   opInOut = op;
   return true;
 }
+
+using DecodeBlockFn = bool (*)(BitReader&, const LitTable&, const DistTable&, int, int,
+                               std::vector<std::uint8_t>&, std::size_t, std::size_t&);
+
+bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
+                      int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
+                      std::size_t& op) {
+  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same loop with BMI2's variable shifts and bit extraction, which
+// shorten the chain from one table probe to the next; chosen at run time.
+[[gnu::target("bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
+                                             const DistTable& dist, int litAsk, int distAsk,
+                                             std::vector<std::uint8_t>& out, std::size_t outSize,
+                                             std::size_t& op) {
+  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+}
+
+DecodeBlockFn ChooseDecodeBlock() {
+  static const DecodeBlockFn fn =
+      __builtin_cpu_supports("bmi2") ? DecodeBlockBmi2 : DecodeBlockPlain;
+  return fn;
+}
+#else
+DecodeBlockFn ChooseDecodeBlock() {
+  return DecodeBlockPlain;
+}
+#endif
 
 }  // namespace
 
@@ -478,6 +520,7 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
   InflateTables& t = *tables_;
   BitReader br{in, inSize};
   std::size_t op = 0;
+  const DecodeBlockFn decodeBlock = ChooseDecodeBlock();
   for (;;) {
     const std::uint32_t final = br.Get(1);
     const std::uint32_t type = br.Get(2);
@@ -513,7 +556,7 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
         if (step == Step::kFault) return InflateResult::kFault;
         if (step == Step::kEnd) break;
       }
-      if (!DecodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec, outSize, op)) {
+      if (!decodeBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec, outSize, op)) {
         return InflateResult::kFault;
       }
     }
