@@ -12,10 +12,12 @@
 // their prefixes are marked kSlow and decoded canonically, bit by bit.
 //
 // Entry layout (32 bits):
-//   bits 0-4   code length (bits to drop)     bit 5  kSlow: longer than B
-//   bit 6      end of block                   bit 7  literal
-//   bits 8-12  extra bits after this symbol   bits 16-31  literal byte,
-//                                             length base or distance base
+//   bits 0-5   code length (bits to drop; 1..15, so bits 4-7 are zero)
+//   bits 8-12  extra bits after this symbol
+//   bit 13 kSlow (longer than B), bit 14 end of block, bit 15 literal
+//   bits 16-31 literal byte, length base or distance base
+// The low byte being the length alone lets the fast loop subtract a whole
+// entry from its bit count, whose low byte is all it reads.
 //
 // Bits come from a 64-bit buffer with the stream's next bit in bit 0.
 // Bits past the end of the input read as zero; consuming any of them is a
@@ -62,10 +64,10 @@
 namespace veziv::codec {
 namespace {
 
-constexpr std::uint32_t kLenMask = 0x1F;
-constexpr std::uint32_t kSlow = 0x20;
-constexpr std::uint32_t kEndOfBlock = 0x40;
-constexpr std::uint32_t kLiteral = 0x80;
+constexpr std::uint32_t kLenMask = 0x3F;
+constexpr std::uint32_t kSlow = 0x2000;
+constexpr std::uint32_t kEndOfBlock = 0x4000;
+constexpr std::uint32_t kLiteral = 0x8000;
 
 constexpr std::uint32_t Entry(std::uint32_t value, std::uint32_t extra, std::uint32_t flags) {
   return value << 16 | extra << 8 | flags;
@@ -306,15 +308,15 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
     };
     std::uint8_t* dstEnd = layOut();
     std::uint64_t buf = br.buf;
-    unsigned count = br.count;
+    std::uint32_t count = br.count;  // only the low byte counts
     auto refill = [&] {
-      buf |= Load64LE(ip) << count;
-      ip += (63 - count) >> 3;
+      buf |= Load64LE(ip) << (count & 63);
+      ip += (~count & 63) >> 3;
       count |= 56;
     };
     auto drop = [&](std::uint32_t e) {
       buf >>= e & kLenMask;
-      count -= e & kLenMask;
+      count -= e;
     };
     // Each turn starts with at least 56 bits and the next literal/length
     // entry looked up. Up to three literals take 45 bits; a match (at most
@@ -361,7 +363,7 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
         if (e & kEndOfBlock) {
           br.pos = static_cast<std::size_t>(ip - br.in);
           br.buf = buf;
-          br.count = count;
+          br.count = count & 0xFF;
           opInOut = static_cast<std::size_t>(dst - out);
           return true;
         }
@@ -388,7 +390,7 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
     }
     br.pos = static_cast<std::size_t>(ip - br.in);
     br.buf = buf;
-    br.count = count;
+    br.count = count & 0xFF;
     op = static_cast<std::size_t>(dst - out);
   }
   if (outVec.size() != outSize) outVec.resize(outSize);
