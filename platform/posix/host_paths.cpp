@@ -13,6 +13,8 @@
 namespace veziv::posix {
 namespace {
 
+constexpr std::size_t kMaxPath = 260;
+
 bool IsSeparator(char16_t c) {
   return c == u'\\' || c == u'/';
 }
@@ -94,7 +96,9 @@ std::string WinePrefix() {
 }
 
 std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
-  if (windowsPath.empty()) return std::nullopt;
+  // The ANSI entry points take no path of MAX_PATH (260) characters or more;
+  // Wine and Windows both fail them with ERROR_FILENAME_EXCED_RANGE.
+  if (windowsPath.empty() || windowsPath.size() >= kMaxPath) return std::nullopt;
   if (windowsPath.size() >= 2 && IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) {
     return std::nullopt;  // UNC and device paths
   }
@@ -122,19 +126,31 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
   while (pos <= rest.size()) {
     std::size_t end = pos;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::u16string_view part = rest.substr(pos, end - pos);
+    std::u16string_view part = rest.substr(pos, end - pos);
+    pos = end + 1;
     if (part == u"..") {
       if (!components.empty()) components.pop_back();
-    } else if (!part.empty() && part != u".") {
-      if (part.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-      components.push_back(ToUtf8(part));
+      continue;
     }
-    pos = end + 1;
+    // Windows drops trailing dots and blanks of a name ("dir." is "dir").
+    while (!part.empty() && part != u"." && (part.back() == u'.' || part.back() == u' ')) {
+      part.remove_suffix(1);
+    }
+    if (part.empty() || part == u".") continue;
+    for (char16_t c : part) {
+      if (c < 0x20 || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos) {
+        return std::nullopt;  // no Windows file name holds these
+      }
+    }
+    components.push_back(ToUtf8(part));
   }
 
   std::string host = base;
+  bool present = true;
   for (const std::string& component : components) {
-    host = Join(host, MatchComponent(host, component));
+    // Below a missing folder nothing exists to be matched.
+    host = Join(host, present ? MatchComponent(host, component) : component);
+    present = present && Exists(host);
   }
   return host;
 }

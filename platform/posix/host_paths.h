@@ -8,7 +8,8 @@
 // components; "." and ".." are resolved lexically, as Windows does before it
 // touches the disk. A component that does not exist with its exact case is
 // matched without regard to case, as Windows file systems would match it.
-// UNC paths (\\server\share) name nothing here.
+// UNC paths (\\server\share) name nothing here, nor do paths of MAX_PATH
+// (260) characters or more, which the ANSI entry points refuse.
 
 #pragma once
 

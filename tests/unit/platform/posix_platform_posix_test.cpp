@@ -102,6 +102,14 @@ TEST_F(PrefixTest, DrivesMapLikeWine) {
   EXPECT_FALSE(posix::ToHostPath(u"//server/share/x"));
   EXPECT_FALSE(posix::ToHostPath(u"1:\\x"));
   EXPECT_FALSE(posix::ToHostPath(u""));
+  const std::u16string longest = u"C:\\" + std::u16string(256, u'n');  // 259 characters
+  EXPECT_EQ(posix::ToHostPath(longest), (driveC / std::string(256, 'n')).string());
+  EXPECT_FALSE(posix::ToHostPath(longest + u"n"));                           // MAX_PATH
+  EXPECT_EQ(posix::ToHostPath(u"C:\\a. .\\b "), (driveC / "a/b").string());  // as Windows trims
+  for (const char16_t* bad :
+       {u"C:\\a<b", u"C:\\a:b", u"C:\\a\"b", u"C:\\a|b", u"C:\\a*", u"C:\\a?", u"C:\\a\tb"}) {
+    EXPECT_FALSE(posix::ToHostPath(bad)) << ToUtf8(bad);
+  }
 
   ASSERT_TRUE(system_.WriteFile(u"C:\\hello.txt", Bytes{'h', 'i'}));
   EXPECT_EQ(ReadHost(driveC / "hello.txt"), "hi");

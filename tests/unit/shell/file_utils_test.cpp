@@ -285,6 +285,16 @@ TEST(FileUtilsDisk, PathExistsTellsFilesFromFolders) {
   }
 }
 
+// The most components a text can hold: the folders that fit the system's
+// path limit are made, every later attempt fails, and the answer is False.
+TEST(FileUtilsDisk, CreateFolderTreeOfTheLongestPathFails) {
+  TestFolder scratch;
+  std::u16string path = scratch.path();
+  while (path.size() + 2 <= 32767) path += u"\\a";
+  EXPECT_FALSE(CreateFolderTree(path));
+  EXPECT_FALSE(CreateFolderTree(path + u"\\"));
+}
+
 TEST(FileUtilsDisk, FileSize) {
   TestFolder scratch;
   Platform& system = Platform::Current();
