@@ -263,7 +263,9 @@ class PosixPlatform final : public Platform {
   std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) override {
     // FindFirstFileA fails on an empty pattern and on one that ends in a
     // separator.
-    if (pattern.empty() || IsSeparator(pattern.back())) return std::nullopt;
+    if (pattern.empty() || IsSeparator(pattern.back()) || pattern.size() >= 260) {
+      return std::nullopt;
+    }
     std::size_t split = pattern.find_last_of(u"\\/");
     std::u16string folder;
     std::u16string name;
