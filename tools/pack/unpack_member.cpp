@@ -2,14 +2,30 @@
 // that its answers can be compared with other decoders byte for byte.
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "codec/gzip.h"
 #include "tools/pack/commands.h"
 
 namespace veziv::pack {
+namespace {
+
+// False when the file cannot be opened or read to its end (a folder, for
+// one, opens on some systems and fails on the first read).
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::uint8_t chunk[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
 
 int UnpackMember(const Args& args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -26,10 +42,8 @@ int UnpackMember(const Args& args) {
     std::fprintf(stderr, "veziv-pack unpack-member: expected one FILE (see --help)\n");
     return 2;
   }
-  std::ifstream file(args[0], std::ios::binary);
   std::vector<std::uint8_t> bytes;
-  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!file || file.bad()) {
+  if (!ReadWholeFile(args[0], bytes)) {
     std::fprintf(stderr, "veziv-pack unpack-member: cannot read '%s'\n", args[0].c_str());
     return 2;
   }
