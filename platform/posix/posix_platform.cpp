@@ -440,6 +440,10 @@ class PosixPlatform final : public Platform {
     return posix::DecodeAnsi(AnsiCodePage(), bytes);
   }
 
+  // A Unix shell has already split the command line; the arguments are
+  // joined again with single blanks and otherwise left as they are, so a
+  // Windows command line is best passed as one quoted argument:
+  //   ./setup '/s d="D:\Apps\Tool"'
   std::u16string CommandLineArguments() override {
     const std::optional<std::string> data = ReadSmallFile("/proc/self/cmdline");
     if (!data) return std::u16string();
