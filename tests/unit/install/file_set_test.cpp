@@ -11,11 +11,11 @@
 namespace veziv {
 namespace {
 
-using testing::BytesOf;
-using testing::FileTimeNow;
-using testing::FileTimeOf;
-using testing::MessageRecorder;
-using testing::ScratchFolder;
+using install_testing::BytesOf;
+using install_testing::FileTimeNow;
+using install_testing::FileTimeOf;
+using install_testing::MessageRecorder;
+using install_testing::ScratchFolder;
 
 const std::u16string kCaption = u"Veziv AR Setup";
 // A whole second in 2022: the standard library of the Windows build reads

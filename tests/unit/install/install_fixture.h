@@ -17,7 +17,7 @@
 #include "shell/text.h"
 #include "support/forwarding_platform.h"
 
-namespace veziv::testing {
+namespace veziv::install_testing {
 
 // A host path as the platform layer reaches it: Windows paths stay as they
 // are; a POSIX path lies below Z:, which the POSIX back end maps to "/".
@@ -89,7 +89,7 @@ struct MessageRecord {
 };
 
 // Records message boxes instead of showing them, and answers OK.
-class MessageRecorder : public ForwardingPlatform {
+class MessageRecorder : public testing::ForwardingPlatform {
  public:
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
@@ -103,4 +103,4 @@ inline Bytes BytesOf(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
-}  // namespace veziv::testing
+}  // namespace veziv::install_testing

@@ -10,9 +10,9 @@
 namespace veziv {
 namespace {
 
-using testing::BytesOf;
-using testing::MessageRecorder;
-using testing::ScratchFolder;
+using install_testing::BytesOf;
+using install_testing::MessageRecorder;
+using install_testing::ScratchFolder;
 
 // The marker's bytes, made at run time so that no image holds them.
 Bytes MarkerBytes() {
