@@ -95,7 +95,7 @@ std::string WinePrefix() {
   return std::string(home != nullptr ? home : "") + "/.wine";
 }
 
-std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
+std::optional<std::string> ToHostPath(std::u16string_view windowsPath, bool* isRoot) {
   // The ANSI entry points take no path of MAX_PATH (260) characters or more;
   // Wine and Windows both fail them with ERROR_FILENAME_EXCED_RANGE.
   if (windowsPath.empty() || windowsPath.size() >= kMaxPath) return std::nullopt;
@@ -103,6 +103,7 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
     return std::nullopt;  // UNC and device paths
   }
   std::string base;
+  bool rooted = true;
   std::u16string_view rest = windowsPath;
   if (windowsPath.size() >= 2 && windowsPath[1] == u':') {
     const char16_t letter = windowsPath[0];
@@ -119,6 +120,7 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) == nullptr) return std::nullopt;
     base = cwd;
+    rooted = false;
   }
 
   std::vector<std::string> components;
@@ -145,6 +147,7 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath) {
     components.push_back(ToUtf8(part));
   }
 
+  if (isRoot != nullptr) *isRoot = rooted && components.empty();
   std::string host = base;
   bool present = true;
   for (const std::string& component : components) {

@@ -24,7 +24,8 @@ std::string WinePrefix();
 
 // The host path that `windowsPath` names; nullopt for UNC paths, unknown
 // drives and malformed paths. The last component need not exist.
-std::optional<std::string> ToHostPath(std::u16string_view windowsPath);
+// `isRoot`, when given, tells whether the path names a drive's root itself.
+std::optional<std::string> ToHostPath(std::u16string_view windowsPath, bool* isRoot = nullptr);
 
 // The Windows path of an absolute host path: C:\... inside the prefix's
 // drive_c, Z:\... everywhere else.

@@ -104,13 +104,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// True when the Windows folder text names a drive's root (C:, C:\, \).
-bool IsRootFolder(std::u16string_view folder) {
-  if (folder.size() >= 2 && folder[1] == u':') folder.remove_prefix(2);
-  if (folder.empty()) return true;
-  return std::all_of(folder.begin(), folder.end(), IsSeparator) && !folder.empty();
-}
-
 std::optional<std::string> ReadSmallFile(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -281,16 +274,18 @@ class PosixPlatform final : public Platform {
     if (name.empty()) return std::nullopt;
 
     if (!HasWildcard(name)) {
-      const std::optional<std::string> host = ToHostPath(pattern);
+      bool root = false;
+      const std::optional<std::string> host = ToHostPath(pattern, &root);
       // A drive's root has no entry of its own.
-      if (!host || (IsRootFolder(folder) && (name == u"." || name == u".."))) return std::nullopt;
+      if (!host || root) return std::nullopt;
       std::optional<FindEntry> entry = EntryOf(*host, FromUtf8(BaseName(*host)));
       if (!entry) return std::nullopt;
       return std::vector<FindEntry>{std::move(*entry)};
     }
 
+    bool root = false;
     const std::optional<std::string> hostFolder =
-        folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder);
+        folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder, &root);
     if (!hostFolder) return std::nullopt;
     DIR* dir = ::opendir(hostFolder->c_str());
     if (dir == nullptr) return std::nullopt;
@@ -317,7 +312,7 @@ class PosixPlatform final : public Platform {
 
     std::vector<FindEntry> entries;
     // Windows lists a folder's "." and ".." first, except in a drive's root.
-    if (!IsRootFolder(folder)) {
+    if (!root) {
       for (const char16_t* dots : {u".", u".."}) {
         if (!posix::MatchesWildcard(name, dots)) continue;
         const std::string host = *hostFolder + (dots[1] == u'.' ? "/.." : "/.");

@@ -157,6 +157,11 @@ TEST_F(PrefixTest, DriveRootsListWithoutDots) {
   EXPECT_EQ(root->size(), 2u);  // Program Files, Папка
   EXPECT_FALSE(system_.FindFirst(u"C:\\"));
   EXPECT_FALSE(system_.FindFirst(u"C:"));
+  EXPECT_FALSE(system_.FindFirst(u"C:\\Program Files\\.."));
+  EXPECT_FALSE(system_.FindFirst(u"C:\\."));
+  const std::optional<FindEntry> up = system_.FindFirst(u"C:\\Program Files\\Veziv\\..");
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->name, u"Program Files");
 }
 
 TEST(PosixWildcards, WindowsSemantics) {
