@@ -53,7 +53,8 @@
 //
 // The output vector comes with its whole size reserved, so it is never
 // reallocated. Stored blocks append to it; compressed blocks write by index
-// and lay it out (zero-fill it) 64 KiB at a time just ahead of themselves.
+// and lay it out (zero-fill it) 16 KiB at a time just ahead of themselves,
+// so the zeroing stays in the first-level cache where the writes follow.
 
 #include "codec/inflate.h"
 
@@ -253,7 +254,7 @@ namespace {
 
 constexpr std::size_t kInMargin = 41;
 constexpr std::size_t kOutMargin = 320;
-constexpr std::size_t kLayOutStep = 64u << 10;
+constexpr std::size_t kLayOutStep = 16u << 10;
 
 inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
   std::uint64_t v;
