@@ -285,14 +285,16 @@ TEST(FileUtilsDisk, PathExistsTellsFilesFromFolders) {
   }
 }
 
-// The most components a text can hold: the folders that fit the system's
-// path limit are made, every later attempt fails, and the answer is False.
+// The most components a text can hold, below a file so that no level can be
+// made: every attempt fails, quickly, and the answer is False.
 TEST(FileUtilsDisk, CreateFolderTreeOfTheLongestPathFails) {
   TestFolder scratch;
-  std::u16string path = scratch.path();
+  ASSERT_TRUE(Platform::Current().WriteFile(scratch.Path(u"f"), Bytes{}));
+  std::u16string path = scratch.Path(u"f");
   while (path.size() + 2 <= 32767) path += u"\\a";
   EXPECT_FALSE(CreateFolderTree(path));
   EXPECT_FALSE(CreateFolderTree(path + u"\\"));
+  EXPECT_TRUE(PathExists(scratch.Path(u"f"), false));
 }
 
 TEST(FileUtilsDisk, FileSize) {
