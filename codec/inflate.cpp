@@ -35,7 +35,7 @@
 // is therefore min(input size, max over those requests of ceil((C+n)/8)),
 // C being the bits consumed at the request, and a stored block ends the
 // decoding when that position, taken right after the block's three header
-// bits, lies within the last five bytes. BitReader::reach tracks that
+// bits, points at one of the last four input bytes or past them. BitReader::reach tracks that
 // maximum in the careful paths. The fast loop does not: it runs only while
 // 41 or more input bytes remain at the top of a turn, so its requests
 // reach no nearer than 17 bytes to the end and can never decide the test.
@@ -45,8 +45,8 @@
 // except that a fixed block after the first sets them to exactly 9 and 5.
 // That is why they survive from one Run to the next.
 //
-// Back-references copy from the output itself with 16- or 8-byte moves when
-// the distance allows, which may write up to 15 bytes past the match. The
+// Back-references copy from the output itself in 8-byte words, whatever
+// the distance, which may write up to 13 bytes past the match. The
 // fast loop keeps 320 bytes of output in hand so those writes stay inside
 // the buffer; they land on bytes not yet produced, which later output or
 // the final trim replaces.
