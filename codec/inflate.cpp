@@ -35,10 +35,11 @@
 // is therefore min(input size, max over those requests of ceil((C+n)/8)),
 // C being the bits consumed at the request, and a stored block ends the
 // decoding when that position, taken right after the block's three header
-// bits, points at one of the last four input bytes or past them. BitReader::reach tracks that
-// maximum in the careful paths. The fast loop does not: it runs only while
-// 41 or more input bytes remain at the top of a turn, so its requests
-// reach no nearer than 17 bytes to the end and can never decide the test.
+// bits, points at one of the last four input bytes or past them.
+// BitReader::reach tracks that maximum in the careful paths. The fast loop
+// does not: it runs only while 41 or more input bytes remain at the top of
+// a turn, so its requests reach no nearer than 17 bytes to the end and can
+// never decide the test.
 //
 // The longest lengths (litMaxLen_, distMaxLen_) live on the instance and are
 // only ever raised by building a table, even one that is then refused,
@@ -46,10 +47,10 @@
 // That is why they survive from one Run to the next.
 //
 // Back-references copy from the output itself in 8-byte words, whatever
-// the distance, which may write up to 13 bytes past the match. The
-// fast loop keeps 320 bytes of output in hand so those writes stay inside
-// the buffer; they land on bytes not yet produced, which later output or
-// the final trim replaces.
+// the distance, which may write up to 13 bytes past the match. The fast
+// loop keeps 320 bytes of output in hand so those writes stay inside the
+// buffer; they land on bytes not yet produced, which later output or the
+// final trim replaces.
 //
 // The output vector comes with its whole size reserved, so it is never
 // reallocated. Stored blocks append to it; compressed blocks write by index
