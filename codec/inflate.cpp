@@ -46,11 +46,11 @@
 // except that a fixed block after the first sets them to exactly 9 and 5.
 // That is why they survive from one Run to the next.
 //
-// Back-references copy from the output itself in 8-byte words, whatever
-// the distance, which may write up to 13 bytes past the match. The fast
-// loop keeps 320 bytes of output in hand so those writes stay inside the
-// buffer; they land on bytes not yet produced, which later output or the
-// final trim replaces.
+// Back-references copy from the output itself in pieces of 8 to 32 bytes,
+// whatever the distance, which may write up to 31 bytes past the match.
+// The fast loop keeps 320 bytes of output in hand so those writes stay
+// inside the buffer; they land on bytes not yet produced, which later
+// output or the final trim replaces.
 //
 // The output vector comes with its whole size reserved, so it is never
 // reallocated. Stored blocks append to it; compressed blocks write by index
@@ -264,12 +264,21 @@ inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
 }
 
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
-// whole 8-byte words, so up to 7 bytes past the match get scratch values;
-// the caller keeps room for them.
+// whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
+// scratch values; the caller keeps room for them.
 inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
   std::uint8_t* const end = dst + length;
-  if (distance >= 8) {
-    // Each word read lies wholly before the word being written.
+  if (distance >= 16) {
+    // Each 16-byte piece read lies wholly before the piece being written.
+    const std::uint8_t* src = dst - distance;
+    do {
+      std::memcpy(dst, src, 16);
+      std::memcpy(dst + 16, src + 16, 16);
+      dst += 32;
+      src += 32;
+    } while (dst < end);
+  } else if (distance >= 8) {
+    // The same with 8-byte words.
     const std::uint8_t* src = dst - distance;
     Copy8(dst, src);
     Copy8(dst + 8, src + 8);
