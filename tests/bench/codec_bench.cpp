@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,8 +154,10 @@ int main(int argc, char** argv) {
   corpora.push_back({"repetitive", Repetitive(kSize), 9});
 
   std::printf("\ngzip member decoding, MB/s of decoded data (best of %d)\n", reps);
-  std::printf("%-11s %9s %9s %9s %9s %10s %12s\n", "corpus", "ratio", "ours", "zlib", "libdefl",
-              "ours/zlib", "ours/libdefl");
+  // libdefl decodes into one buffer reused from run to run; libdefl* into a
+  // new buffer each time, as UnPack must (its contract is a new array).
+  std::printf("%-11s %8s %7s %7s %8s %8s %10s %12s %13s\n", "corpus", "ratio", "ours", "zlib",
+              "libdefl", "libdefl*", "ours/zlib", "ours/libdefl", "ours/libdefl*");
   bool allOk = true;
   libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
   for (const Corpus& c : corpora) {
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     bool oursOk = true;
     const std::function<void()> none = [] {};
     const auto t =
-        Best(reps, {[&] { work = member; }, none, none},
+        Best(reps, {[&] { work = member; }, none, none, none},
              {[&] { oursOk = gz.UnPack(work) && work.size() == c.data.size() && oursOk; },
               [&] {
                 z_stream z{};
@@ -182,15 +185,22 @@ int main(int argc, char** argv) {
                 ok = libdeflate_gzip_decompress(ld, member.data(), member.size(), out.data(),
                                                 out.size(), nullptr) == LIBDEFLATE_SUCCESS &&
                      ok;
+              },
+              [&] {
+                std::unique_ptr<std::uint8_t[]> fresh(new std::uint8_t[c.data.size()]);
+                ok = libdeflate_gzip_decompress(ld, member.data(), member.size(), fresh.get(),
+                                                c.data.size(), nullptr) == LIBDEFLATE_SUCCESS &&
+                     ok;
               }});
-    const double tOurs = t[0], tZlib = t[1], tLd = t[2];
+    const double tOurs = t[0], tZlib = t[1], tLd = t[2], tLdFresh = t[3];
     ok = ok && oursOk && work == c.data;
     ok = ok && out == c.data;
     allOk = allOk && ok;
     const std::size_t n = c.data.size();
-    std::printf("%-11s %8.1f%% %9.0f %9.0f %9.0f %9.2fx %11.2fx%s\n", c.name,
+    std::printf("%-11s %7.1f%% %7.0f %7.0f %8.0f %8.0f %9.2fx %11.2fx %12.2fx%s\n", c.name,
                 100.0 * static_cast<double>(member.size()) / static_cast<double>(n), Mbps(n, tOurs),
-                Mbps(n, tZlib), Mbps(n, tLd), tZlib / tOurs, tLd / tOurs, ok ? "" : "  MISMATCH");
+                Mbps(n, tZlib), Mbps(n, tLd), Mbps(n, tLdFresh), tZlib / tOurs, tLd / tOurs,
+                tLdFresh / tOurs, ok ? "" : "  MISMATCH");
   }
   libdeflate_free_decompressor(ld);
 
