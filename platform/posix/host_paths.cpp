@@ -1,13 +1,14 @@
 #include "platform/posix/host_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/folder_listings.h"
 #include "shell/text.h"
 
 namespace veziv::posix {
@@ -17,6 +18,22 @@ constexpr std::size_t kMaxPath = 260;
 
 bool IsSeparator(char16_t c) {
   return c == u'\\' || c == u'/';
+}
+
+// No Windows file name holds these.
+bool IsForbiddenInName(char16_t c) {
+  switch (c) {
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*':
+      return true;
+    default:
+      return c < 0x20;
+  }
 }
 
 bool Exists(const std::string& path) {
@@ -29,35 +46,87 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string DriveLink(const std::string& prefix, char lower) {
+  std::string link = prefix;
+  link += "/dosdevices/";
+  link += lower;
+  link += ':';
+  return link;
+}
+
+// The drive links found missing at the last look, for the prefix named: a
+// hint of where to look first, never taken for the answer.
+struct MissingLinks {
+  std::string prefix;
+  std::uint32_t letters = 0;  // bit 0 for a:
+};
+thread_local MissingLinks missingLinks;
+
+bool LinkWasMissing(const std::string& prefix, char lower) {
+  return missingLinks.prefix == prefix && (missingLinks.letters >> (lower - 'a') & 1) != 0;
+}
+
 // The host folder a drive letter stands for, or nullopt for a drive the
 // prefix does not have.
 std::optional<std::string> DriveRoot(char16_t letter) {
   const char lower = static_cast<char>(FoldCase(letter));
   const std::string prefix = WinePrefix();
-  const std::string link = prefix + "/dosdevices/" + lower + ":";
-  if (Exists(link)) return link;
+  std::string link = DriveLink(prefix, lower);
+  const bool present = Exists(link);
+  if (missingLinks.prefix != prefix) missingLinks = MissingLinks{prefix, 0};
+  const std::uint32_t bit = std::uint32_t{1} << (lower - 'a');
+  missingLinks.letters = present ? missingLinks.letters & ~bit : missingLinks.letters | bit;
+  if (present) return link;
   if (lower == 'c') return prefix + "/drive_c";
   if (lower == 'z') return std::string("/");
   return std::nullopt;
 }
 
-// `name` inside `folder` as it exists on disk: exactly when it does, else
-// the first entry equal to it without regard to case, else `name` itself.
-std::string MatchComponent(const std::string& folder, const std::string& name) {
-  if (Exists(Join(folder, name))) return name;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return name;
-  const std::u16string wanted = FromUtf8(name);
-  std::string found = name;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::u16string candidate = FromUtf8(entry->d_name);
-    if (candidate.size() == wanted.size() && StartsWithNoCase(candidate, wanted)) {
-      found = entry->d_name;
-      break;
+// `name` inside the host folder `folder`, spelled as the folder spells it
+// when it holds the name only in another case; nullopt when it does not hold
+// it at all, or is no folder.
+std::optional<std::string> MatchNoCase(const std::string& folder, const std::string& name) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FindEntryNoCase(folder, st, name);
+}
+
+// The host path of `components` below `base` when one or two look-ups
+// settle it, as they do for most paths: those that exist as they are
+// spelled, and those of which all but the last component does. nullopt
+// when they do not.
+std::optional<std::string> QuickLookUp(const std::string& base,
+                                       const std::vector<std::string>& components) {
+  std::string parent = base;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) parent = Join(parent, components[i]);
+  const std::string& last = components.back();
+  std::string host = Join(parent, last);
+  if (Exists(host)) return host;
+  struct stat st;
+  if (::stat(parent.c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISDIR(st.st_mode)) return host;
+  std::optional<std::string> match = FindEntryNoCase(parent, st, last);
+  return match ? Join(parent, *match) : host;
+}
+
+// The host path of `components` below `base`, component by component: a
+// component that does not exist with its exact case is matched without
+// regard to case.
+std::string WalkComponents(const std::string& base, const std::vector<std::string>& components) {
+  std::string host = base;
+  bool present = true;
+  for (const std::string& component : components) {
+    std::string exact = Join(host, component);
+    if (!present || Exists(exact)) {
+      host = std::move(exact);
+      continue;
     }
+    const std::optional<std::string> match = MatchNoCase(host, component);
+    host = match ? Join(host, *match) : std::move(exact);
+    // Below a missing folder nothing exists to be matched.
+    present = match && Exists(host);
   }
-  ::closedir(dir);
-  return found;
+  return host;
 }
 
 // Matches `name` from position `n` against `pattern` from position `p`.
@@ -103,6 +172,7 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath, bool* isR
     return std::nullopt;  // UNC and device paths
   }
   std::string base;
+  char16_t drive = 0;  // the letter when the path names one
   bool rooted = true;
   std::u16string_view rest = windowsPath;
   if (windowsPath.size() >= 2 && windowsPath[1] == u':') {
@@ -110,9 +180,7 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath, bool* isR
     if (!((letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z'))) {
       return std::nullopt;
     }
-    std::optional<std::string> root = DriveRoot(letter);
-    if (!root) return std::nullopt;
-    base = *root;
+    drive = letter;
     rest = windowsPath.substr(2);  // "C:x" counts from the drive's root
   } else if (IsSeparator(windowsPath[0])) {
     base = "/";  // the current drive of a Unix process is Z:
@@ -140,41 +208,55 @@ std::optional<std::string> ToHostPath(std::u16string_view windowsPath, bool* isR
     }
     if (part.empty() || part == u".") continue;
     for (char16_t c : part) {
-      if (c < 0x20 || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos) {
-        return std::nullopt;  // no Windows file name holds these
-      }
+      if (IsForbiddenInName(c)) return std::nullopt;
     }
     components.push_back(ToUtf8(part));
   }
 
   if (isRoot != nullptr) *isRoot = rooted && components.empty();
-  std::string host = base;
-  bool present = true;
-  for (const std::string& component : components) {
-    // Below a missing folder nothing exists to be matched.
-    host = Join(host, present ? MatchComponent(host, component) : component);
-    present = present && Exists(host);
+  if (components.empty()) {
+    if (drive == 0) return base;
+    return DriveRoot(drive);
   }
-  return host;
+  if (drive != 0) {
+    // A drive is taken to be its link in the prefix, unless that was missing
+    // last time: a path found through the link proves the link is there.
+    const char lower = static_cast<char>(FoldCase(drive));
+    const std::string prefix = WinePrefix();
+    const std::string link = DriveLink(prefix, lower);
+    const bool triedLink = !LinkWasMissing(prefix, lower);
+    if (triedLink) {
+      if (std::optional<std::string> host = QuickLookUp(link, components)) return host;
+    }
+    std::optional<std::string> root = DriveRoot(drive);
+    if (!root) return std::nullopt;
+    base = std::move(*root);
+    if (triedLink && base == link) return WalkComponents(base, components);
+  }
+  if (std::optional<std::string> host = QuickLookUp(base, components)) return host;
+  return WalkComponents(base, components);
 }
 
 std::u16string ToWindowsPath(const std::string& hostPath) {
-  std::string drive = "Z:";
-  std::string rest = hostPath;
+  std::string_view drive = "Z:";
+  std::string_view rest = hostPath;
   char resolved[PATH_MAX];
   const std::string driveC = DriveRoot(u'c').value_or("");
   if (!driveC.empty() && ::realpath(driveC.c_str(), resolved) != nullptr) {
-    const std::string root = resolved;
-    if (hostPath == root || hostPath.compare(0, root.size() + 1, root + "/") == 0) {
+    const std::string_view root = resolved;
+    if (rest.starts_with(root) && (rest.size() == root.size() || rest[root.size()] == '/')) {
       drive = "C:";
-      rest = hostPath.substr(root.size());
+      rest.remove_prefix(root.size());
     }
   }
-  if (rest.empty()) rest = "/";
-  for (char& c : rest) {
-    if (c == '/') c = '\\';
-  }
-  return FromUtf8(drive + rest);
+  // Built up piece by piece: GCC 12 at -O3 takes the concatenation of two
+  // strings for an overlapping copy (-Wrestrict).
+  std::string windows;
+  windows.reserve(drive.size() + rest.size() + 1);
+  windows.append(drive);
+  if (rest.empty()) windows.push_back('\\');
+  for (const char c : rest) windows.push_back(c == '/' ? '\\' : c);
+  return FromUtf8(windows);
 }
 
 bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {

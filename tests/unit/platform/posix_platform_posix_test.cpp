@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,6 +133,129 @@ TEST_F(PrefixTest, ComponentsMatchWithoutRegardToCase) {
   // An exact match wins over one that differs in case.
   ASSERT_TRUE(system_.WriteFile(u"C:\\Program Files\\Veziv\\a.txt", Bytes{'b'}));
   EXPECT_EQ(ReadHost(veziv / "A.txt"), "b");
+}
+
+// Folder listings are kept between look-ups; whatever changes a folder
+// afterwards, by this process or another route, the next look-up sees it.
+TEST_F(PrefixTest, LookUpsFollowChangesMadeAfterThem) {
+  using Change = std::function<void(const fs::path&)>;
+  const auto file = [](const fs::path& path) { std::ofstream(path) << "x"; };
+  struct Case {
+    const char* what;
+    Change before;         // the folder as it is first looked at
+    std::u16string first;  // looked up, so the folder is listed
+    Change change;         // made after that look-up
+    std::u16string then;   // looked up again
+    std::string expected;  // the host path, below the case's folder
+  };
+  const std::vector<Case> cases = {
+      {"created by another route", [&](const fs::path& d) { file(d / "other.txt"); }, u"new.txt",
+       [&](const fs::path& d) { file(d / "NEW.TXT"); }, u"new.txt", "NEW.TXT"},
+      {"renamed to another case", [&](const fs::path& d) { file(d / "Readme.txt"); }, u"readme.txt",
+       [](const fs::path& d) { fs::rename(d / "Readme.txt", d / "README.TXT"); }, u"readme.txt",
+       "README.TXT"},
+      {"deleted", [&](const fs::path& d) { file(d / "Gone.txt"); }, u"gone.txt",
+       [](const fs::path& d) { fs::remove(d / "Gone.txt"); }, u"gone.txt", "gone.txt"},
+      {"moved in from another folder",
+       [&](const fs::path& d) {
+         fs::create_directory(d / "elsewhere");
+         file(d / "elsewhere" / "Moved.txt");
+       },
+       u"moved.txt",
+       [](const fs::path& d) { fs::rename(d / "elsewhere/Moved.txt", d / "Moved.txt"); },
+       u"MOVED.TXT", "Moved.txt"},
+      {"moved out", [&](const fs::path& d) { file(d / "Away.txt"); }, u"away.txt",
+       [](const fs::path& d) { fs::rename(d / "Away.txt", d / "../Away-moved.txt"); }, u"away.txt",
+       "away.txt"},
+      {"folder replaced by a file",
+       [&](const fs::path& d) {
+         fs::create_directory(d / "Sub");
+         file(d / "Sub" / "Inner.txt");
+       },
+       u"sub\\inner.txt",
+       [&](const fs::path& d) {
+         fs::remove_all(d / "Sub");
+         file(d / "SUB");
+       },
+       u"sub\\inner.txt", "SUB/inner.txt"},
+      {"folder replaced by another folder",
+       [&](const fs::path& d) {
+         fs::create_directory(d / "Dir");
+         file(d / "Dir" / "A.txt");
+       },
+       u"dir\\a.txt",
+       [&](const fs::path& d) {
+         fs::remove_all(d / "Dir");
+         fs::create_directory(d / "dir");
+         file(d / "dir" / "A.TXT");
+       },
+       u"DIR\\a.txt", "dir/A.TXT"},
+      {"created here, then by another route", [](const fs::path&) {}, u"mine.txt",
+       [&](const fs::path& d) {
+         ASSERT_TRUE(Platform::System().WriteFile(
+             FromUtf8("C:\\" + d.filename().string() + "\\Mine.txt"), Bytes{1}));
+         file(d / "THEIRS.TXT");
+       },
+       u"theirs.txt", "THEIRS.TXT"},
+      {"created while many other folders were looked at", [](const fs::path&) {}, u"late.txt",
+       [&](const fs::path& d) {
+         for (int i = 0; i < 20; ++i) {
+           const std::string name = "busy" + std::to_string(i);
+           fs::create_directory(d / name);
+           posix::ToHostPath(FromUtf8("C:\\" + d.filename().string() + "\\" + name + "\\x"));
+         }
+         file(d / "LATE.TXT");
+       },
+       u"late.txt", "LATE.TXT"},
+      {"created while a forked child looked", [](const fs::path&) {}, u"forked.txt",
+       [&](const fs::path& d) {
+         file(d / "FORKED.TXT");
+         const std::u16string again = FromUtf8("C:\\" + d.filename().string() + "\\forked.txt");
+         const pid_t child = ::fork();
+         if (child == 0) ::_exit(posix::ToHostPath(again) ? 0 : 1);
+         int status = -1;
+         ::waitpid(child, &status, 0);
+         EXPECT_EQ(status, 0);
+       },
+       u"forked.txt", "FORKED.TXT"},
+  };
+  const fs::path driveC = prefix_.host() / "drive_c";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string name = "case" + std::to_string(i);
+    const fs::path folder = driveC / name;
+    fs::create_directory(folder);
+    c.before(folder);
+    const std::u16string windowsFolder = u"C:\\" + FromUtf8(name) + u"\\";
+    ASSERT_TRUE(posix::ToHostPath(windowsFolder + c.first)) << c.what;
+    c.change(folder);
+    EXPECT_EQ(posix::ToHostPath(windowsFolder + c.then), (folder / c.expected).string()) << c.what;
+  }
+}
+
+// Drive links come and go with the prefix; a drive resolves by the links
+// there at the time of each look-up.
+TEST_F(PrefixTest, DrivesFollowLinksMadeOrRemovedLater) {
+  const fs::path dosdevices = prefix_.host() / "dosdevices";
+  TestFolder elsewhere;
+  std::ofstream(elsewhere.host() / "x") << "x";
+  std::ofstream(driveD_.host() / "x") << "x";
+  std::ofstream(prefix_.host() / "drive_c" / "x") << "x";
+
+  EXPECT_FALSE(posix::ToHostPath(u"E:\\x"));
+  fs::create_directory_symlink(elsewhere.host(), dosdevices / "e:");
+  EXPECT_EQ(posix::ToHostPath(u"E:\\x"), (dosdevices / "e:" / "x").string());
+
+  EXPECT_EQ(posix::ToHostPath(u"D:\\x"), (dosdevices / "d:" / "x").string());
+  fs::remove(dosdevices / "d:");
+  EXPECT_FALSE(posix::ToHostPath(u"D:\\x"));
+
+  EXPECT_EQ(posix::ToHostPath(u"C:\\x"), (prefix_.host() / "drive_c" / "x").string());
+  fs::create_directory_symlink(elsewhere.host(), dosdevices / "c:");
+  EXPECT_EQ(posix::ToHostPath(u"C:\\x"), (dosdevices / "c:" / "x").string());
+  EXPECT_EQ(posix::ToHostPath(u"C:\\new"), (dosdevices / "c:" / "new").string());
+  fs::remove(dosdevices / "c:");
+  EXPECT_EQ(posix::ToHostPath(u"C:\\new"), (prefix_.host() / "drive_c" / "new").string());
 }
 
 TEST_F(PrefixTest, UnknownDrivesAndNetworkPathsFailCleanly) {
