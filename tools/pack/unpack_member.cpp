@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/gzip.h"
+#include "platform/console.h"
 #include "tools/pack/commands.h"
 
 namespace veziv::pack {
@@ -49,6 +50,7 @@ int UnpackMember(const Args& args) {
   }
   Cls_GZip gz;
   const bool ok = gz.UnPack(bytes);
+  UseBinaryStandardOutput();
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
     std::fprintf(stderr, "veziv-pack unpack-member: cannot write to standard output\n");
     return 2;
