@@ -43,7 +43,13 @@ bool UnpackTextResource(Cls_GZip& gz, int number, Bytes& bytes) {
 }
 
 void Toggle(Control& box) {
-  box.Caption = box.Caption.empty() ? u"V" : u"";
+  // Not an assignment from a literal: GCC 12 at -O3 takes that for an
+  // overlapping copy (-Wrestrict).
+  if (box.Caption.empty()) {
+    box.Caption.push_back(u'V');
+  } else {
+    box.Caption.clear();
+  }
 }
 
 }  // namespace
@@ -167,7 +173,11 @@ void IP1::LayOutOptionRows() {
         texts[i].Top = boxes[i].Top;
       }
     }
-    if (shown) texts[i].Caption = u" " + UiText(8 + i);
+    if (shown) {
+      std::u16string& caption = texts[i].Caption;
+      caption.assign(1, u' ');
+      caption += UiText(8 + i);
+    }
   }
 }
 
