@@ -44,9 +44,9 @@ inline constexpr int kIdOk = 1;
 
 // One entry of a folder listing or of a find-first search.
 struct FindEntry {
-  std::u16string name;        // file name only, as stored on disk
-  std::uint32_t attributes;   // Windows attribute bits
-  std::uint64_t size;         // bytes; 0 for folders
+  std::u16string name;       // file name only, as stored on disk
+  std::uint32_t attributes;  // Windows attribute bits
+  std::uint64_t size;        // bytes; 0 for folders
 };
 
 // One entry of a process snapshot.

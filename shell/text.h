@@ -22,8 +22,7 @@ std::u16string ToUpper(std::u16string_view text);
 
 // First occurrence of `pattern` in `text` at or after `from`, without regard
 // to case; npos when absent. An empty pattern is found at `from`.
-std::size_t FindNoCase(std::u16string_view text, std::u16string_view pattern,
-                       std::size_t from = 0);
+std::size_t FindNoCase(std::u16string_view text, std::u16string_view pattern, std::size_t from = 0);
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix);
 // Every occurrence of `pattern` replaced by `replacement`, scanning left to
