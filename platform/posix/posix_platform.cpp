@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/code_pages.h"
 #include "platform/embedded_resources.h"
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
@@ -428,11 +429,9 @@ class PosixPlatform final : public Platform {
     if (codePage_ == 0) codePage_ = posix::ChooseAnsiCodePage();
     return codePage_;
   }
-  std::string ToAnsi(std::u16string_view text) override {
-    return posix::EncodeAnsi(AnsiCodePage(), text);
-  }
+  std::string ToAnsi(std::u16string_view text) override { return EncodeAnsi(AnsiCodePage(), text); }
   std::u16string FromAnsi(std::string_view bytes) override {
-    return posix::DecodeAnsi(AnsiCodePage(), bytes);
+    return DecodeAnsi(AnsiCodePage(), bytes);
   }
 
   // A Unix shell has already split the command line; the arguments are

@@ -31,11 +31,6 @@ std::uint64_t FileTimeOf(const std::filesystem::path& host);
 // "YYYY-MM-DD hh:mm:ss" (UTC) of a FILETIME; "0" for 0.
 std::string FormatFileTime(std::uint64_t fileTime);
 
-// True for the code pages EncodeCodePage knows (1251, 1252).
-bool IsKnownCodePage(std::uint32_t codePage);
-// The text in the code page; nullopt when a character has no byte there.
-std::optional<std::string> EncodeCodePage(std::uint32_t codePage, std::u16string_view text);
-
 // Wildcards * and ? over the whole text, without regard to case; "/" in the
 // pattern stands for "\".
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);

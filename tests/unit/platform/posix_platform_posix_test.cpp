@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
 #include "platform/embedded_resources.h"
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
@@ -418,14 +419,14 @@ TEST(PosixText, CodePageFollowsTheLocale) {
 }
 
 TEST(PosixText, CodePageTables) {
-  EXPECT_EQ(posix::EncodeAnsi(1251, u"Привет, Ёж №5"),
+  EXPECT_EQ(EncodeAnsi(1251, u"Привет, Ёж №5"),
             "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9"
             "5");
-  EXPECT_EQ(posix::DecodeAnsi(1251, "\x80\x98\xFF"), u"\u0402\u0098\u044F");
-  EXPECT_EQ(posix::EncodeAnsi(1251, u"é"), "?");
-  EXPECT_EQ(posix::EncodeAnsi(1252, u"Grüße €"), "Gr\xFC\xDF\x65 \x80");
-  EXPECT_EQ(posix::DecodeAnsi(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
-  EXPECT_EQ(posix::EncodeAnsi(1252, u"Ж\U0001F600"), "???");  // one '?' per UTF-16 unit
+  EXPECT_EQ(DecodeAnsi(1251, "\x80\x98\xFF"), u"\u0402\u0098\u044F");
+  EXPECT_EQ(EncodeAnsi(1251, u"é"), "?");
+  EXPECT_EQ(EncodeAnsi(1252, u"Grüße €"), "Gr\xFC\xDF\x65 \x80");
+  EXPECT_EQ(DecodeAnsi(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(EncodeAnsi(1252, u"Ж\U0001F600"), "???");  // one '?' per UTF-16 unit
 }
 
 TEST(PosixSystem, LanguageFollowsTheLocale) {
