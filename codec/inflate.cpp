@@ -12,12 +12,14 @@
 // their prefixes are marked kSlow and decoded canonically, bit by bit.
 //
 // Entry layout (32 bits):
-//   bits 0-5   code length (bits to drop; 1..15, so bits 4-7 are zero)
-//   bits 8-12  extra bits after this symbol
+//   bits 0-7   code length plus extra bits (all the bits of the symbol)
+//   bits 8-11  code length (1..15)
 //   bit 13 kSlow (longer than B), bit 14 end of block, bit 15 literal
 //   bits 16-31 literal byte, length base or distance base
-// The low byte being the length alone lets the fast loop subtract a whole
-// entry from its bit count, whose low byte is all it reads.
+// The fast loop drops a symbol and its extra bits in one shift by the low
+// byte, so the next probe waits on one shift instead of two; the extra bits
+// are taken from the bits saved before it. It subtracts a whole entry from
+// its bit count, whose low byte is all it reads.
 //
 // Bits come from a 64-bit buffer with the stream's next bit in bit 0.
 // Bits past the end of the input read as zero; consuming any of them is a
@@ -66,13 +68,30 @@
 namespace veziv::codec {
 namespace {
 
-constexpr std::uint32_t kLenMask = 0x3F;
+constexpr std::uint32_t kTotalMask = 0x3F;  // bits 0-5 suffice: at most 15 + 14
 constexpr std::uint32_t kSlow = 0x2000;
 constexpr std::uint32_t kEndOfBlock = 0x4000;
 constexpr std::uint32_t kLiteral = 0x8000;
 
+// Symbol information before a code length is added (see WithLength).
 constexpr std::uint32_t Entry(std::uint32_t value, std::uint32_t extra, std::uint32_t flags) {
-  return value << 16 | extra << 8 | flags;
+  return value << 16 | flags | extra;
+}
+
+// Adds a code length to an entry: to the code length field and to the
+// total in the low byte.
+constexpr std::uint32_t WithLength(std::uint32_t info, std::uint32_t len) {
+  return info + len * 0x101;
+}
+
+// Bits 12 and 13 come along, but only kSlow lives there and no entry that
+// is decoded carries it; six bits are what a variable shift reads anyway.
+constexpr std::uint32_t CodeLength(std::uint32_t e) {
+  return (e >> 8) & 0x3F;
+}
+
+constexpr std::uint32_t ExtraBits(std::uint32_t e) {
+  return (e & 0xFF) - CodeLength(e);
 }
 
 // Rows 29 to 31 (symbols 286 to 288) give length 0 without extra bits.
@@ -126,6 +145,7 @@ std::uint64_t Load64LE(const std::uint8_t* p) {
 
 template <int kBits, int kSymbols>
 struct HuffmanTable {
+  static constexpr int kTableBits = kBits;
   static constexpr std::uint32_t kMask = (1u << kBits) - 1;
 
   std::uint32_t fast[1u << kBits];
@@ -141,13 +161,13 @@ struct HuffmanTable {
       code |= static_cast<int>((bits >> (len - 1)) & 1u);
       const int n = count[len];
       if (code - first < n)
-        return info[sorted[index + code - first]] | static_cast<std::uint32_t>(len);
+        return WithLength(info[sorted[index + code - first]], static_cast<std::uint32_t>(len));
       index += n;
       first = (first + n) << 1;
       code <<= 1;
     }
     // Not reached: only complete codes are ever installed.
-    return info[sorted[0]] | 15u;
+    return WithLength(info[sorted[0]], 15);
   }
 
   // Raises maxLen to the longest length first, whatever the outcome; then
@@ -170,30 +190,49 @@ struct HuffmanTable {
     }
     if (left != 0) return false;
 
+    // Symbols in canonical order: by length, then by symbol.
     counts[0] = 0;
     std::uint16_t offset[16];
-    std::uint32_t next[16];
-    std::uint32_t code = 0;
     offset[0] = 0;
     for (int b = 1; b <= 15; ++b) {
-      code = (code + counts[b - 1]) << 1;
-      next[b] = code;
       offset[b] = static_cast<std::uint16_t>(offset[b - 1] + counts[b - 1]);
     }
-    std::fill(std::begin(fast), std::end(fast), kSlow);
     for (int sym = 0; sym < n; ++sym) {
       const int len = lengths[sym];
-      if (len == 0) continue;
-      sorted[offset[len]++] = static_cast<std::uint16_t>(sym);
-      const std::uint32_t c = next[len]++;
-      if (len > kBits) continue;
-      std::uint32_t r = 0;
-      for (int k = 0; k < len; ++k) r |= ((c >> k) & 1u) << (len - 1 - k);
-      const std::uint32_t entry = symbolInfo[sym] | static_cast<std::uint32_t>(len);
-      for (std::uint32_t i = r; i <= kMask; i += 1u << len) fast[i] = entry;
+      if (len != 0) sorted[offset[len]++] = static_cast<std::uint16_t>(sym);
     }
     std::copy(std::begin(counts), std::end(counts), count);
     info = symbolInfo;
+
+    // The table grows with the code length: with the codes up to length l
+    // in place, the first 2^l entries are right for l-bit indices, and a
+    // copy of them into the next 2^l entries makes the first 2^(l+1) right
+    // for (l+1)-bit indices but for the codes of length l+1, which go in
+    // next. Each code is written once, at its canonical value reversed;
+    // that value is kept reversed and counted up in reverse. An index no
+    // code fits by length kBits starts a longer code and stays kSlow.
+    fast[0] = fast[1] = kSlow;
+    std::uint32_t used = 2;  // 2^len entries are in use
+    std::uint32_t reversed = 0;
+    const std::uint16_t* sym = sorted;
+    for (int len = 1; len <= kBits; ++len) {
+      if (len > 1) {
+        std::memcpy(fast + used, fast, used * sizeof fast[0]);
+        used <<= 1;
+      }
+      for (int k = counts[len]; k > 0; --k) {
+        fast[reversed] = WithLength(symbolInfo[*sym++], static_cast<std::uint32_t>(len));
+        if (reversed == used - 1) {
+          // All ones: the last code of a complete code.
+          for (; used <= kMask; used <<= 1) std::memcpy(fast + used, fast, used * sizeof fast[0]);
+          return true;
+        }
+        // Add one to the code: the highest zero bit of its reversal (its
+        // lowest) becomes one and the bits above it (below it) zero.
+        const std::uint32_t bit = std::uint32_t{1} << std::bit_width((reversed ^ (used - 1)) >> 1);
+        reversed = (reversed & (bit - 1)) | bit;
+      }
+    }
     return true;
   }
 };
@@ -221,6 +260,14 @@ struct BitReader {
   bool Overrun() const { return Consumed() > 8 * static_cast<std::uint64_t>(size); }
   void Ask(unsigned n) { reach = std::max(reach, Consumed() + n); }
   void Fill() {
+    if (count < 56 && pos + 8 <= size) {
+      // The same bytes as the loop below would load, in one read; bytes read
+      // beyond them sit above `count` and are loaded again, unchanged.
+      buf |= Load64LE(in + pos) << count;
+      pos += (63 - count) >> 3;
+      count |= 56;
+      return;
+    }
     while (count < 56) {
       const std::uint64_t b = pos < size ? in[pos] : 0;
       buf |= b << count;
@@ -246,7 +293,7 @@ struct BitReader {
     Fill();
     std::uint32_t e = t.fast[buf & Table::kMask];
     if (e & kSlow) e = t.Slow(buf);
-    Drop(e & kLenMask);
+    Drop(CodeLength(e));
     return e;
   }
 };
@@ -326,15 +373,21 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
       count |= 56;
     };
     auto drop = [&](std::uint32_t e) {
-      buf >>= e & kLenMask;
+      buf >>= e & kTotalMask;
       count -= e;
+    };
+    // The extra bits of an entry just dropped, from the bits saved before.
+    auto extraValue = [](std::uint64_t saved, std::uint32_t e) {
+      return static_cast<std::uint32_t>((saved & ((std::uint64_t{1} << (e & kTotalMask)) - 1)) >>
+                                        CodeLength(e));
     };
     // Each turn starts with at least 56 bits and the next literal/length
     // entry looked up. Up to three literals take 45 bits; a match (at most
     // 15+5+15+14 bits) gets a fresh refill first unless it comes straight
-    // after one. The entry for the next turn is looked up before a match is
-    // copied, so the probe overlaps the copy. A turn refills at most twice:
-    // input reads stay below ip + 22, inside the margin.
+    // after one. The next turn's entry is looked up before the refill
+    // whenever 11 bits are left, so the probe does not wait on the load, and
+    // before a match is copied, so it overlaps the copy. A turn refills at
+    // most three times: input reads stay below ip + 22, inside the margin.
     if (ip < ipEnd) {
       refill();
       std::uint32_t e = lit.fast[buf & LitTable::kMask];
@@ -356,19 +409,20 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
             if (e & kLiteral) {
               drop(e);
               *dst++ = static_cast<std::uint8_t>(e >> 16);
-              refill();
               e = lit.fast[buf & LitTable::kMask];
+              refill();
               continue;
             }
           }
           refill();
         }
         if (e & kSlow) e = lit.Slow(buf);
+        std::uint64_t saved = buf;
         drop(e);
         if (e & kLiteral) {
           *dst++ = static_cast<std::uint8_t>(e >> 16);
-          refill();
           e = lit.fast[buf & LitTable::kMask];
+          refill();
           continue;
         }
         if (e & kEndOfBlock) {
@@ -378,21 +432,15 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
           opInOut = static_cast<std::size_t>(dst - out);
           return true;
         }
-        unsigned extra = (e >> 8) & 0x1F;
-        const std::uint32_t length =
-            (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
-        buf >>= extra;
-        count -= extra;
+        const std::uint32_t length = (e >> 16) + extraValue(saved, e);
         e = dist.fast[buf & DistTable::kMask];
         if (e & kSlow) e = dist.Slow(buf);
+        saved = buf;
         drop(e);
-        extra = (e >> 8) & 0x1F;
-        const std::uint32_t distance =
-            (e >> 16) + static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << extra) - 1));
-        buf >>= extra;
-        count -= extra;
-        refill();
+        const std::uint32_t distance = (e >> 16) + extraValue(saved, e);
+        if ((count & 0xFF) < LitTable::kTableBits) refill();
         e = lit.fast[buf & LitTable::kMask];
+        refill();
         if (length == 0) continue;
         if (distance > static_cast<std::size_t>(dst - out)) return false;
         CopyMatch(dst, distance, length);
@@ -417,9 +465,9 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
       continue;
     }
     if (e & kEndOfBlock) break;
-    const std::uint32_t length = (e >> 16) + br.Get((e >> 8) & 0x1F);
+    const std::uint32_t length = (e >> 16) + br.Get(ExtraBits(e));
     e = br.Decode(dist, distAsk);
-    const std::uint32_t distance = (e >> 16) + br.Get((e >> 8) & 0x1F);
+    const std::uint32_t distance = (e >> 16) + br.Get(ExtraBits(e));
     if (br.Overrun()) return false;
     if (length == 0) continue;
     if (distance > op || length > outSize - op) return false;
@@ -439,18 +487,19 @@ bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist,
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same loop with BMI2's variable shifts and bit extraction, which
+// The same loop with BMI's variable shifts and bit extraction, which
 // shorten the chain from one table probe to the next; chosen at run time.
-[[gnu::target("bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
-                                             const DistTable& dist, int litAsk, int distAsk,
-                                             std::vector<std::uint8_t>& out, std::size_t outSize,
-                                             std::size_t& op) {
+[[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
+                                                 const DistTable& dist, int litAsk, int distAsk,
+                                                 std::vector<std::uint8_t>& out,
+                                                 std::size_t outSize, std::size_t& op) {
   return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
-  static const DecodeBlockFn fn =
-      __builtin_cpu_supports("bmi2") ? DecodeBlockBmi2 : DecodeBlockPlain;
+  static const DecodeBlockFn fn = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+                                      ? DecodeBlockBmi2
+                                      : DecodeBlockPlain;
   return fn;
 }
 #else
