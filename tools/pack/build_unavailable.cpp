@@ -1,5 +1,5 @@
 // veziv-pack build for toolchains without zlib: the command exists and says
-// why it cannot run; the inspectors work as everywhere.
+// why it cannot run; list, verify and extract work as everywhere.
 
 #include <cstdio>
 

@@ -124,8 +124,8 @@ void Progress::Step(const char* what) {
 
 namespace {
 
-// The installer's reader clears the attributes of the file it reads; an
-// inspector leaves them alone.
+// The installer's reader clears the attributes of the file it reads; the
+// packer's own read-back leaves them alone.
 class KeepAttributes : public Platform {
  public:
   explicit KeepAttributes(Platform& target) : t_(target) {}

@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "install/file_set.h"
 #include "shell/text.h"
@@ -41,6 +43,33 @@ int Usage(const Args& args, const char* text) {
   return asked ? 0 : 2;
 }
 
+// Reads the installer and walks its whole file set, handing each record to
+// `each`. False, with the reason on standard error, when the payload does not
+// read or the walk does not end cleanly.
+bool WalkInstaller(const std::string& installer, const std::function<void(const FileRecord&)>& each,
+                   std::int32_t& records, std::uint64_t& bytes) {
+  const InstallerContents contents = ReadInstaller(installer);
+  if (!contents.ok) {
+    std::fprintf(stderr, "veziv-pack: %s: %s\n", installer.c_str(), contents.reason.c_str());
+    return false;
+  }
+  FileSetReader reader(contents.set);
+  FileRecord r;
+  records = 0;
+  bytes = 0;
+  while (reader.Next(r)) {
+    ++records;
+    bytes += r.DataSize();
+    each(r);
+  }
+  const std::string problem = WalkProblem(reader, contents.set, records);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "veziv-pack: %s: %s\n", installer.c_str(), problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 class PrintWritten : public FileSetObserver {
  public:
   explicit PrintWritten(std::size_t setSize) : total_(setSize >> 20) {}
@@ -64,26 +93,14 @@ int List(const Args& args) {
                  "number, overwrite flag, attributes, last-write time (UTC), size, name.\n"
                  "Exit 1 when the payload cannot be read or a record is invalid.\n");
   }
-  const InstallerContents contents = ReadInstaller(args[0]);
-  if (!contents.ok) {
-    std::fprintf(stderr, "veziv-pack: %s: %s\n", args[0].c_str(), contents.reason.c_str());
-    return 1;
-  }
-  FileSetReader reader(contents.set);
-  FileRecord r;
   std::int32_t records = 0;
-  while (reader.Next(r)) {
-    ++records;
+  std::uint64_t bytes = 0;
+  const auto print = [](const FileRecord& r) {
     std::printf("%6" PRId32 "  %u  0x%02" PRIX32 "  %s  %10zu  %s\n", r.RecordNumber,
                 r.OverwriteFlag, static_cast<std::uint32_t>(r.Attributes),
                 FormatFileTime(r.LastWriteTime).c_str(), r.DataSize(), ToUtf8(r.name).c_str());
-  }
-  const std::string problem = WalkProblem(reader, contents.set, records);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "veziv-pack: %s: %s\n", args[0].c_str(), problem.c_str());
-    return 1;
-  }
-  return 0;
+  };
+  return WalkInstaller(args[0], print, records, bytes) ? 0 : 1;
 }
 
 int Verify(const Args& args) {
@@ -93,24 +110,10 @@ int Verify(const Args& args) {
                  "Exit 0 when the payload reads, unpacks and its file set walks cleanly to\n"
                  "its end; otherwise the reason on standard error and exit 1.\n");
   }
-  const InstallerContents contents = ReadInstaller(args[0]);
-  if (!contents.ok) {
-    std::fprintf(stderr, "veziv-pack: %s: %s\n", args[0].c_str(), contents.reason.c_str());
-    return 1;
-  }
-  FileSetReader reader(contents.set);
-  FileRecord r;
   std::int32_t records = 0;
   std::uint64_t bytes = 0;
-  while (reader.Next(r)) {
-    ++records;
-    bytes += r.DataSize();
-  }
-  const std::string problem = WalkProblem(reader, contents.set, records);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "veziv-pack: %s: %s\n", args[0].c_str(), problem.c_str());
-    return 1;
-  }
+  const auto ignore = [](const FileRecord&) {};
+  if (!WalkInstaller(args[0], ignore, records, bytes)) return 1;
   std::printf("%s: %" PRId32 " files, %" PRIu64 " bytes\n", args[0].c_str(), records, bytes);
   return 0;
 }
