@@ -23,11 +23,26 @@ enum class Next {
   EndProcess,   // end the process now, without a message
 };
 
+// The installer's exit status (README lists them for unattended use).
+enum class ExitStatus : int {
+  kInstalled = 0,
+  kCancelled = 1,         // Cancel or a close request by the user
+  kAnotherInstance = 2,   // a copy of the installer runs already
+  kNotAdministrator = 3,  // no administrator rights
+  kArchiveDamaged = 4,    // every payload failure
+  kLicenceNotShown = 5,   // the licence text could not be put in its box
+  kDirNotCreated = 6,     // unattended: the target folder cannot be created
+  kProgramRunning = 7,    // unattended: a program of the target folder runs
+  kInstallerGone = 8,     // unattended: the installer's own file is missing
+};
+
 class IP1 {
  public:
   InstallState State;
   WindowControls Controls;
   ModVersion Version;
+  // What the process ends with once a handler returns Next::EndProcess.
+  ExitStatus Exit = ExitStatus::kCancelled;
 
   // Start-up: single instance, rights, command line, language, texts; then
   // the silent installation or the visible window with its sound.
@@ -78,6 +93,10 @@ class IP1 {
   // part of the installer this installs nothing and returns as an early
   // failure would, leaving the window usable.
   Next RunInstall();
+
+  // Shortcuts to `ProgramFile` (relative to InstallDir) on the desktop and
+  // in the program group, as options 0 and 4 say.
+  void CreateShortcuts(const std::u16string& ProgramFile, const std::u16string& Description);
 };
 
 }  // namespace veziv

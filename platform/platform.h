@@ -55,6 +55,25 @@ struct ProcessEntry {
   std::u16string exeName;  // executable file name as the system reports it
 };
 
+// What a shortcut file holds: the properties handed to the shell link object.
+struct ShellLinkProperties {
+  std::u16string LinkFile;  // where the .lnk file is stored
+  std::u16string Target;
+  std::u16string WorkingFolder;
+  std::u16string Arguments;
+  std::u16string Description;
+  std::u16string IconFile;
+  std::int32_t IconIndex = 0;
+  std::int32_t ShowCommand = 1;  // ShowWindow state, 1 normal
+};
+
+// A calendar date in local time.
+struct LocalDate {
+  int Year = 0;
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -129,6 +148,17 @@ class Platform {
   // Starts `commandLine` with the given ShowWindow style without waiting;
   // the new process identifier, 0 when it could not be started.
   virtual std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) = 0;
+  // Waits at most `timeoutMs` for process `pid`, started by StartProcess, to
+  // end. True when it has ended (or no longer exists); false on time-out.
+  virtual bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) = 0;
+  // Today's date in local time.
+  virtual LocalDate Today() = 0;
+
+  // --- Shell ---------------------------------------------------------------
+
+  // Stores a shortcut file with these properties (the shell link object on
+  // Windows). False when any step fails; then no file is left behind.
+  virtual bool WriteShellLink(const ShellLinkProperties& link) = 0;
 
   // --- User interface and resources ----------------------------------------
 
@@ -140,6 +170,9 @@ class Platform {
   virtual std::optional<Bytes> Resource(std::u16string_view type, int number) = 0;
   // PlaySoundA of WAVE resource `number`, asynchronous, result ignored.
   virtual void PlayResourceSound(int number) = 0;
+  // Handles the window messages that are waiting, without waiting for more
+  // (nothing to do where there is no window).
+  virtual void ProcessPendingMessages() = 0;
 };
 
 // Replaces Platform::Current() for the lifetime of this object (tests only).

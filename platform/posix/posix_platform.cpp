@@ -12,10 +12,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/code_pages.h"
 #include "platform/embedded_resources.h"
@@ -552,6 +555,30 @@ class PosixPlatform final : public Platform {
 
   std::uint32_t StartProcess(const std::u16string& commandLine, int /*windowStyle*/) override;
 
+  bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) override {
+    // Our own children are reaped here; anything else is watched until it
+    // leaves the process table.
+    const pid_t child = static_cast<pid_t>(pid);
+    for (std::uint32_t waited = 0;; waited += 10) {
+      int status = 0;
+      const pid_t done = ::waitpid(child, &status, WNOHANG);
+      if (done == child) return true;
+      if (done < 0 && ::kill(child, 0) != 0 && errno == ESRCH) return true;
+      if (waited >= timeoutMs) return false;
+      ::usleep(10000);
+    }
+  }
+
+  LocalDate Today() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    ::localtime_r(&now, &local);
+    return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
+  // No shell link object here: NOT BUILT YET, our own writer replaces this.
+  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
     const char* icon = "";
@@ -595,6 +622,8 @@ class PosixPlatform final : public Platform {
   // There is no winmm.dll in the prefix's system folder for the native
   // build, so the window never asks for the sound; nothing to play.
   void PlayResourceSound(int /*number*/) override {}
+  // The native build has no window.
+  void ProcessPendingMessages() override {}
 
  private:
   static mode_t CurrentUmask() {

@@ -276,6 +276,32 @@ class Win32Platform final : public Platform {
     return process.dwProcessId;
   }
 
+  bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) override {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    // A process that cannot be opened any more has ended.
+    if (process == nullptr) return true;
+    const DWORD result = ::WaitForSingleObject(process, timeoutMs);
+    ::CloseHandle(process);
+    return result != WAIT_TIMEOUT;
+  }
+
+  LocalDate Today() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return LocalDate{now.wYear, now.wMonth, now.wDay};
+  }
+
+  // NOT BUILT YET: the shell link object replaces this.
+  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+
+  void ProcessPendingMessages() override {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+    }
+  }
+
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
     return ::MessageBoxA(nullptr, ToAnsi(text).c_str(), ToAnsi(title).c_str(), flags);

@@ -5,6 +5,7 @@
 
 #include "codec/gzip.h"
 #include "install/payload.h"
+#include "platform/forwarding_platform.h"
 #include "shell/text.h"
 
 namespace veziv::pack {
@@ -126,51 +127,10 @@ namespace {
 
 // The installer's reader clears the attributes of the file it reads; the
 // packer's own read-back leaves them alone.
-class KeepAttributes : public Platform {
+class KeepAttributes : public ForwardingPlatform {
  public:
-  explicit KeepAttributes(Platform& target) : t_(target) {}
-  std::optional<FindEntry> FindFirst(const std::u16string& p) override { return t_.FindFirst(p); }
-  std::optional<std::vector<FindEntry>> FindAll(const std::u16string& p) override {
-    return t_.FindAll(p);
-  }
-  bool CreateFolder(const std::u16string& p) override { return t_.CreateFolder(p); }
+  using ForwardingPlatform::ForwardingPlatform;
   bool SetAttributes(const std::u16string&, std::uint32_t) override { return true; }
-  bool RemoveFile(const std::u16string& p) override { return t_.RemoveFile(p); }
-  std::optional<Bytes> ReadFile(const std::u16string& p) override { return t_.ReadFile(p); }
-  bool WriteFile(const std::u16string& p, const Bytes& d) override { return t_.WriteFile(p, d); }
-  bool SetLastWriteTime(const std::u16string& p, std::uint64_t t) override {
-    return t_.SetLastWriteTime(p, t);
-  }
-  std::uint32_t AnsiCodePage() override { return t_.AnsiCodePage(); }
-  std::string ToAnsi(std::u16string_view s) override { return t_.ToAnsi(s); }
-  std::u16string FromAnsi(std::string_view s) override { return t_.FromAnsi(s); }
-  std::u16string CommandLineArguments() override { return t_.CommandLineArguments(); }
-  std::u16string EnvironmentEntry(int i) override { return t_.EnvironmentEntry(i); }
-  std::u16string SpecialFolder(int c) override { return t_.SpecialFolder(c); }
-  std::uint32_t PlatformId() override { return t_.PlatformId(); }
-  std::int32_t IsUserAdmin() override { return t_.IsUserAdmin(); }
-  bool ClaimSingleInstance() override { return t_.ClaimSingleInstance(); }
-  std::u16string ExecutableFolder() override { return t_.ExecutableFolder(); }
-  std::u16string ExecutableBaseName() override { return t_.ExecutableBaseName(); }
-  std::uint16_t SystemDefaultLangId() override { return t_.SystemDefaultLangId(); }
-  std::u16string LanguageName(std::uint32_t id) override { return t_.LanguageName(id); }
-  std::optional<std::vector<ProcessEntry>> ProcessSnapshot() override {
-    return t_.ProcessSnapshot();
-  }
-  std::uint32_t CurrentProcessId() override { return t_.CurrentProcessId(); }
-  std::uint32_t StartProcess(const std::u16string& c, int s) override {
-    return t_.StartProcess(c, s);
-  }
-  int ShowMessage(const std::u16string& x, const std::u16string& y, std::uint32_t f) override {
-    return t_.ShowMessage(x, y, f);
-  }
-  std::optional<Bytes> Resource(std::u16string_view type, int n) override {
-    return t_.Resource(type, n);
-  }
-  void PlayResourceSound(int n) override { t_.PlayResourceSound(n); }
-
- private:
-  Platform& t_;
 };
 
 }  // namespace

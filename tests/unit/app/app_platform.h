@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/text.h"
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 #include "text_resources.h"
 
 namespace veziv::testing {

@@ -22,7 +22,7 @@
 #include "app/mod_lang.h"
 #include "platform/platform.h"
 #include "shell/text.h"
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 
 #ifndef VEZIV_TEXT_SOURCES
 #error "VEZIV_TEXT_SOURCES must name the folder of the UTF-8 text sources"
@@ -203,7 +203,7 @@ TEST_F(ApplyLanguageOnBuiltResources, TheOtherCodePageShowsItsOwnLetters) {
 // Start-up on this system, with only the single-instance token, the rights
 // check, the command line, the sound and message boxes pinned: the language
 // comes from the system, the texts from the real resources.
-class StartUpSystem : public testing::ForwardingPlatform {
+class StartUpSystem : public ForwardingPlatform {
  public:
   std::vector<std::u16string> boxes;
   bool ClaimSingleInstance() override { return true; }

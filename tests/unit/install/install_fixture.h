@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 #include "shell/text.h"
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace veziv::install_testing {
 
@@ -89,7 +89,7 @@ struct MessageRecord {
 };
 
 // Records message boxes instead of showing them, and answers OK.
-class MessageRecorder : public testing::ForwardingPlatform {
+class MessageRecorder : public ForwardingPlatform {
  public:
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {

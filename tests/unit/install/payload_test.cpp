@@ -147,7 +147,7 @@ TEST(LoadFileTest, MissingEmptyAndNoResize) {
 }
 
 // Records which patterns FindBytes converted, to see how far ReadPayload got.
-class ConversionRecorder : public testing::ForwardingPlatform {
+class ConversionRecorder : public ForwardingPlatform {
  public:
   std::string ToAnsi(std::u16string_view text) override {
     converted.emplace_back(text);

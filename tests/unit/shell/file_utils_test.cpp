@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 #include "support/test_folder.h"
 
 namespace veziv {
 namespace {
 
-using testing::ForwardingPlatform;
 using testing::TestFolder;
 
 struct TextCase {

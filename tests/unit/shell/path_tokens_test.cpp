@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "shell/text.h"
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace veziv {
 namespace {
 
-class TokenPlatform : public testing::ForwardingPlatform {
+class TokenPlatform : public ForwardingPlatform {
  public:
   std::vector<std::u16string> environment;
   std::map<int, std::u16string> folders;

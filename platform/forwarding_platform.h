@@ -1,5 +1,6 @@
-// A Platform that passes every call on to another one. Tests derive from it
-// and override only what they replace, for example:
+// A Platform that passes every call on to another one. Tests, and the
+// installer's unattended mode, derive from it and override only what they
+// replace, for example:
 //
 //   struct Recorder : ForwardingPlatform {
 //     int ShowMessage(...) override { boxes.push_back(...); return kIdOk; }
@@ -11,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace veziv::testing {
+namespace veziv {
 
 class ForwardingPlatform : public Platform {
  public:
@@ -59,6 +60,13 @@ class ForwardingPlatform : public Platform {
   std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
     return target_.StartProcess(commandLine, windowStyle);
   }
+  bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) override {
+    return target_.WaitForProcessEnd(pid, timeoutMs);
+  }
+  LocalDate Today() override { return target_.Today(); }
+  bool WriteShellLink(const ShellLinkProperties& link) override {
+    return target_.WriteShellLink(link);
+  }
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
     return target_.ShowMessage(text, title, flags);
@@ -67,9 +75,10 @@ class ForwardingPlatform : public Platform {
     return target_.Resource(type, number);
   }
   void PlayResourceSound(int number) override { target_.PlayResourceSound(number); }
+  void ProcessPendingMessages() override { target_.ProcessPendingMessages(); }
 
  protected:
   Platform& target_;
 };
 
-}  // namespace veziv::testing
+}  // namespace veziv
