@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/ip1.h"
 #include "app_platform.h"
 #include "shell/text.h"
+#include "support/test_folder.h"
 
 namespace veziv {
 namespace {
@@ -180,6 +182,41 @@ TEST_F(CreateShortcutsTest, ProgramNameEndingInBackslashGivesOneGroupFolder) {
   ASSERT_EQ(system_.links.size(), 1u);
   EXPECT_EQ(system_.links[0].LinkFile, std::u16string(kPrograms) + u"\\Veziv_AR\\Veziv_AR.lnk");
   EXPECT_EQ(system_.links[0].Description, std::u16string(1, u'\0'));
+}
+
+// The whole road down to the file system, on the back end in force: the
+// desktop and the programs folder are scratch folders, the group folder does
+// not exist yet.
+class CreateShortcutsOnDisk : public ::testing::Test {
+ protected:
+  class Folders : public ForwardingPlatform {
+   public:
+    explicit Folders(const testing::TestFolder& scratch) : scratch_(scratch) {}
+    std::u16string SpecialFolder(int csidl) override {
+      if (csidl == 0x00) return scratch_.Path(u"Desktop");
+      if (csidl == 0x02) return scratch_.Path(u"Start Menu\\Programs");
+      return ForwardingPlatform::SpecialFolder(csidl);
+    }
+
+   private:
+    const testing::TestFolder& scratch_;
+  };
+
+  testing::TestFolder scratch_;
+  Folders system_{scratch_};
+  ScopedPlatform use_{system_};
+  IP1 window_;
+};
+
+TEST_F(CreateShortcutsOnDisk, BothShortcutsAreStored) {
+  std::filesystem::create_directory(scratch_.host() / "Desktop");
+  for (int i = 1; i <= 5; ++i) window_.Controls.L1.Load(i);
+  window_.State.ProgramName = u"Veziv_AR";
+  window_.State.InstallDir = scratch_.Path(u"Veziv_AR\\");
+  window_.CreateShortcuts(u"Veziv_AR.exe", u"Veziv AR");
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_.host() / "Desktop" / "Veziv_AR.lnk"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_.host() / "Start Menu" / "Programs" /
+                                               "Veziv_AR" / "Veziv_AR.lnk"));
 }
 
 }  // namespace
