@@ -92,7 +92,6 @@ std::optional<Bytes> ComposeShellLink(const ShellLinkContent& link);
 
 // Offsets of the header's fields, for readers of the bytes.
 inline constexpr std::size_t kShellLinkHeaderSize = 0x4C;
-inline constexpr std::size_t kShellLinkIconIndexOffset = 0x38;
 inline constexpr std::size_t kShellLinkShowCommandOffset = 0x3C;
 
 }  // namespace veziv::posix

@@ -99,7 +99,8 @@ def main():
         # ours gives "?"), the builds' files cannot read alike; say so.
         alike = []
         for name in expected["posix"]:
-            a = {k: v.replace(windows_path["posix"], "FOLDER") for k, v in expected["posix"][name].items()}
+            a = {k: v.replace(windows_path["posix"], "FOLDER")
+                 for k, v in expected["posix"][name].items()}
             b = {k: v.replace(windows_path["win32"], "FOLDER")
                  for k, v in expected["win32"].get(name, {}).items()}
             if a == b:
@@ -169,7 +170,8 @@ def main():
                 failures.append(f"{name} reads back differently:\n  posix {a}\n  win32 {b}")
 
         count = sum(len(e) for e in expected.values())
-        print("\n".join(notes))
+        for note in notes:
+            print(note)
         if failures:
             print("\n".join(failures))
             print(f"{len(failures)} failures in {count} files")
