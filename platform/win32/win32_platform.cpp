@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/shell_link.h"
 
 namespace veziv {
 namespace {
@@ -291,8 +292,9 @@ class Win32Platform final : public Platform {
     return LocalDate{now.wYear, now.wMonth, now.wDay};
   }
 
-  // NOT BUILT YET: the shell link object replaces this.
-  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+  bool WriteShellLink(const ShellLinkProperties& link) override {
+    return win32::StoreShellLink(*this, link);
+  }
 
   void WriteDiagnostic(std::u16string_view line) override {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
