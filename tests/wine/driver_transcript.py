@@ -13,6 +13,7 @@ $DISPLAY as they are; without a display the run goes through xvfb-run.
 
 import os
 import subprocess
+import tempfile
 from dataclasses import dataclass, field
 from typing import List, Optional, Sequence, Tuple
 
@@ -100,7 +101,13 @@ def run_driver(driver: str, program: str, arguments: Optional[str] = None,
     environment = dict(os.environ if env is None else env)
     environment.setdefault("WINEDEBUG", "-all")
     wine = ["wine"] if environment.get("DISPLAY") else ["xvfb-run", "-a", "wine"]
-    done = subprocess.run(wine + argv, cwd=cwd, env=environment, capture_output=True,
-                          timeout=timeout + 120)
-    return Transcript(parse(done.stdout.decode("utf-8")), done.returncode,
-                      done.stderr.decode("utf-8", "replace"))
+    # Files, not pipes: a program that the run started and left running
+    # (an installed program) inherits the standard handles and would keep a
+    # pipe open long after the driver ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(wine + argv, cwd=cwd, env=environment, stdout=out, stderr=err,
+                              timeout=timeout + 120)
+        out.seek(0)
+        err.seek(0)
+        return Transcript(parse(out.read().decode("utf-8")), done.returncode,
+                          err.read().decode("utf-8", "replace"))
