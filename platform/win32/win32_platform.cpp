@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/folder_dialog.h"
+#include "platform/win32/shell_link.h"
 #include "platform/win32/window_view.h"
 
 namespace veziv {
@@ -293,8 +294,9 @@ class Win32Platform final : public Platform {
     return LocalDate{now.wYear, now.wMonth, now.wDay};
   }
 
-  // NOT BUILT YET: the shell link object replaces this.
-  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+  bool WriteShellLink(const ShellLinkProperties& link) override {
+    return win32::StoreShellLink(*this, link);
+  }
 
   void WriteDiagnostic(std::u16string_view line) override {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
