@@ -630,6 +630,11 @@ class PosixPlatform final : public Platform {
   }
   // The native build has no window.
   void ProcessPendingMessages() override {}
+  bool RunWindow(WindowEvents& /*events*/) override { return false; }
+  std::u16string BrowseForFolder(std::uintptr_t /*owner*/, const std::u16string& /*title*/,
+                                 const std::u16string& /*initialFolder*/) override {
+    return {};
+  }
 
  private:
   static mode_t CurrentUmask() {

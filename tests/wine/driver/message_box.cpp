@@ -59,6 +59,15 @@ std::string IconOf(HWND box) {
   GetClientRect(control, &area);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&area), 2);
   int size = GetSystemMetrics(SM_CXICON);
+  if (area.left < 0 || area.top < 0 || area.left + size > GetSystemMetrics(SM_CXSCREEN) ||
+      area.top + size > GetSystemMetrics(SM_CYSCREEN)) {
+    // A box wider than the screen (a long text) is centred off its edges:
+    // bring its icon into view.
+    SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(200);
+    GetClientRect(control, &area);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  }
   area.right = area.left + size;
   area.bottom = area.top + size;
   Image screen;

@@ -77,6 +77,16 @@ HWND FindMainWindow(DWORD pid) {
   return nullptr;
 }
 
+std::vector<std::wstring> StaticTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  for (HWND child : Descendants(window)) {
+    if (ClassOf(child) != L"Static") continue;
+    std::wstring text = TextOf(child);
+    if (!text.empty()) texts.push_back(text);
+  }
+  return texts;
+}
+
 HWND FindControl(HWND main, int id, const std::wstring& text) {
   for (HWND child : Descendants(main)) {
     if (id >= 0 ? GetDlgCtrlID(child) == id : TextOf(child) == text) return child;

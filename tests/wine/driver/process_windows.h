@@ -19,6 +19,8 @@ HWND FindMessageBox(DWORD pid);
 HWND FindBrowseDialog(DWORD pid);
 // The process's own window: visible, top-level, not a dialog.
 HWND FindMainWindow(DWORD pid);
+// The non-empty texts of the static controls inside `window`, in order.
+std::vector<std::wstring> StaticTexts(HWND window);
 // Any window (the main window and its descendants) of `pid`, shown or not,
 // whose control id is `id` or, when `id` is negative, whose text is `text`.
 HWND FindControl(HWND main, int id, const std::wstring& text);

@@ -146,7 +146,9 @@ Session::Step Session::Execute(const std::string& command) {
   if (verb == "browse") {
     Step step = WaitFor([&] { return FindBrowseDialog(pid); }, found);
     if (step != Step::Done) return step;
-    Emit({"browse", Escape(ToUtf8(TextOf(found)))});
+    std::vector<std::string> fields = {"browse", Escape(ToUtf8(TextOf(found)))};
+    for (const std::wstring& text : StaticTexts(found)) fields.push_back(Escape(ToUtf8(text)));
+    Emit(fields);
     int button = rest == "cancel" ? IDCANCEL : IDOK;
     PostMessageW(found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(found, button)));
@@ -161,6 +163,15 @@ Session::Step Session::Execute(const std::string& command) {
     GetWindowRect(main_, &area);
     if (!WritePng(FromUtf8(rest), CaptureScreen(area)))
       return Fail("screenshot: cannot write " + rest);
+    POINT client = {0, 0};
+    ClientToScreen(main_, &client);
+    Emit({"screenshot", Escape(rest), std::to_string(client.x - area.left),
+          std::to_string(client.y - area.top)});
+    return Step::Done;
+  }
+  if (verb == "title") {
+    if (!main_) return Fail("title: no window");
+    Emit({"title", Escape(ToUtf8(TextOf(main_)))});
     return Step::Done;
   }
   if (verb == "close") {
@@ -168,6 +179,16 @@ Session::Step Session::Execute(const std::string& command) {
     PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     Deliver(main_, WM_NULL, 0, 0);
     Sleep(200);
+    return Step::Done;
+  }
+
+  if (verb == "type") {
+    std::string text;
+    std::string target = Argument(rest, &text);
+    HWND control = Target(target);
+    if (!control) return Fail("type: no control " + target);
+    std::wstring wide = FromUtf8(text);
+    Deliver(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     return Step::Done;
   }
 

@@ -8,13 +8,17 @@
 //   ok                 press OK on the open box and wait until it is gone
 //   window             wait until the program's window is shown
 //   click TARGET       click a control (button, label, picture)
+//   title              write "title TEXT", the window's caption
 //   caption TARGET     write "caption TARGET TEXT"
 //   visible TARGET     write "visible TARGET 0|1"
 //   select N TARGET    choose entry N of a drop-down list, as a user would
+//   type #ID TEXT      replace a text box's text, as typing would (the rest
+//                      of the line, which may be empty)
 //   close              a close request from the title bar
-//   browse accept|cancel   answer the folder dialog; writes "browse FOLDER"
-//                      (the folder it had selected) first
-//   screenshot PATH    save the window as PNG
+//   browse accept|cancel   answer the folder dialog; writes first "browse
+//                      TITLE TEXT..." with the dialog's title and its texts
+//   screenshot PATH    save the window, frame included, as PNG; writes
+//                      "screenshot PATH X Y", where the client area starts
 //   sleep MS
 // When the script ends with the program still running it is ended and
 // "killed" is written. Every wait is bounded by the run's time-out, after
