@@ -45,13 +45,24 @@ def pack(prefix, source, output):
          windows_path(source), "-o", windows_path(output))
 
 
+def clone_prefix(target):
+    """A copy of $WINEPREFIX, a booted prefix that no Wine process uses."""
+    subprocess.run(["cp", "-a", os.environ["WINEPREFIX"], target], check=True)
+
+
 def setUpModule():
     global WORK
     WORK = tempfile.mkdtemp(prefix="veziv-e2e-")
     payload = os.path.join(WORK, "payload")
     shutil.copytree(ARGS.payload, payload)
     shutil.copy2(ARGS.sample, os.path.join(payload, "Veziv_AR.exe"))
-    pack(os.environ["WINEPREFIX"], payload, os.path.join(WORK, "setup.exe"))
+    prefix = os.path.join(WORK, "pack-prefix")
+    clone_prefix(prefix)
+    try:
+        pack(prefix, payload, os.path.join(WORK, "setup.exe"))
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+        shutil.rmtree(prefix, ignore_errors=True)
 
 
 def tearDownModule():
@@ -72,7 +83,7 @@ class InstallCase(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="veziv-case-", dir=WORK)
         self.prefix = os.path.join(self.dir, "prefix")
-        subprocess.run(["cp", "-a", os.environ["WINEPREFIX"], self.prefix], check=True)
+        clone_prefix(self.prefix)
         self.setup = os.path.join(self.dir, "setup.exe")
         shutil.copy2(os.path.join(WORK, "setup.exe"), self.setup)
         self.drive_c = os.path.join(self.prefix, "drive_c")
