@@ -124,6 +124,14 @@ class Win32WindowView {
         // Never closed here: the application decides what a close request does.
         if (window == window_) Dispatch(ViewEvent{0, ViewAction::CloseRequest, 0, {}, 0});
         return 0;
+      case WM_QUERYENDSESSION:
+        // The system's close request goes the same way; the session may end
+        // only when the application has ended the run.
+        if (window == window_) {
+          Dispatch(ViewEvent{0, ViewAction::CloseRequest, 0, {}, 0});
+          return ended_ ? TRUE : FALSE;
+        }
+        break;
       case WM_PAINT:
         if (window != window_) {
           PaintFrame(window);
