@@ -222,6 +222,22 @@ class UnattendedInstall(InstallCase):
             self.assertEqual(t.exit, status, arguments)
             self.assertEqual(self.log(), [line], arguments)
 
+    def test_running_program_ends_with_seven(self):
+        os.makedirs(self.host("Busy"))
+        shutil.copy2(ARGS.sample, self.host("Busy", "Veziv_AR.exe"))
+        tool = subprocess.Popen(["wine", r"C:\Busy\Veziv_AR.exe"], env=wine_env(self.prefix),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3)
+            t = self.install(r'/s /q d="C:\Busy"')
+            self.assertEqual(t.boxes, [])
+            self.assertEqual(t.exit, 7)
+            self.assertEqual(self.log(),
+                             ["[warning] Veziv AR Setup: Please finish the program: Veziv_AR.exe"])
+            self.assertEqual(os.listdir(self.host("Busy")), ["Veziv_AR.exe"])
+        finally:
+            tool.kill()
+
     def test_damaged_payload(self):
         with open(self.setup, "r+b") as f:
             f.seek(-200, os.SEEK_END)
