@@ -230,7 +230,7 @@ class Win32WindowView {
     switch (wanted.Kind) {
       case ViewKind::Frame:
         windowClass = kFrameClass;
-        style |= WS_CLIPSIBLINGS;
+        style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         extended = WS_EX_CONTROLPARENT;
         break;
       case ViewKind::LicenceBox:

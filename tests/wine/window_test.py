@@ -1,6 +1,6 @@
 """The installer window, driven for real under Wine from a packed installer.
 
-usage: window_test.py DRIVER_EXE SETUP_STUB_EXE VEZIV_PACK_EXE SCREENSHOT_DIR
+usage: window_test.py DRIVER_EXE SETUP_STUB_EXE VEZIV_PACK_EXE SCREENSHOT_DIR [TEST...]
 
 Needs $WINEPREFIX (a booted prefix, cloned here so the run changes nothing
 in it) and a display (xvfb-run). Controls are found by their ids
@@ -124,6 +124,17 @@ class WindowTest(unittest.TestCase):
         left, top = int(x), int(y)
         self.assertEqual(pixels[top + 3660 // 15][left + 60], WINDOW_BACK)
         self.assertEqual(pixels[top + 3720 // 15 + 10][left + (480 + 6855) // 15 - 6], OPTION_BACK)
+
+    @unittest.skipUnless(os.environ.get("LC_ALL", "").startswith("ru_RU"),
+                         "run by wine.window.ru_RU, in a Russian locale")
+    def test_start_up_in_a_russian_locale(self):
+        shot = os.path.join(SHOTS, "window-russian-cp1251.png")
+        tr = self.drive(["title", "caption " + t(COMBO1), "caption " + t(CANCEL),
+                         "screenshot " + windows_path(shot), "close", "wait-exit"])
+        self.assertEqual(tr.values("title"), [("Установка программы: Veziv_AR",)])
+        self.assertEqual(tr.caption(t(COMBO1)), "Russian")
+        self.assertEqual(tr.caption(t(CANCEL)), "Отмена")
+        self.assertEqual(tr.exit, 1)
 
     def test_controls_stand_where_the_layout_puts_them(self):
         # id: left, top, width, height in twips from the window's client
@@ -254,4 +265,4 @@ class WindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)
