@@ -29,9 +29,10 @@ ViewKind KindOf(ControlKind kind) {
   return ViewKind::Label;
 }
 
-std::optional<ViewColour> ColourOf(const std::optional<Colour>& colour) {
-  if (!colour) return std::nullopt;
-  return ViewColour{colour->Red, colour->Green, colour->Blue};
+bool SetColour(const std::optional<Colour>& colour, ViewColour& out) {
+  if (!colour) return false;
+  out = ViewColour{colour->Red, colour->Green, colour->Blue};
+  return true;
 }
 
 int ContainerIdOf(const std::u16string& container) {
@@ -46,17 +47,19 @@ void Add(WindowDescription& description, int id, const Control& control) {
   view.Id = id;
   view.Kind = KindOf(control.Kind);
   view.ContainerId = id == control_id::kForm ? 0 : ContainerIdOf(control.Container);
-  view.Caption = control.Caption;
+  view.Caption = &control.Caption;
   view.Visible = control.Visible;
   view.Left = control.Left;
   view.Top = control.Top;
   view.Width = control.Width;
   view.Height = control.Height;
-  view.BackColor = ColourOf(control.BackColor);
-  view.ForeColor = ColourOf(control.ForeColor);
-  view.Font =
-      ViewFont{control.Font.Name, control.Font.Size, control.Font.Charset, control.Font.Weight};
-  description.push_back(std::move(view));
+  view.HasBackColor = SetColour(control.BackColor, view.BackColor);
+  view.HasForeColor = SetColour(control.ForeColor, view.ForeColor);
+  view.FontName = control.Font.Name.c_str();
+  view.FontSize = control.Font.Size;
+  view.FontCharset = control.Font.Charset;
+  view.FontWeight = control.Font.Weight;
+  description.push_back(view);
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ void WindowBinding::Describe(WindowDescription& description) {
   Add(description, control_id::kImage1, c.Image1);
   Add(description, control_id::kFrame3, c.Frame3);
   Add(description, control_id::kCombo1, c.Combo1.Box);
-  description.back().List = c.Combo1.List;
+  description.back().List = &c.Combo1.List;
   description.back().ListIndex = c.Combo1.ListIndex;
   Add(description, control_id::kCommand4 + 0, c.Command4[0]);
   Add(description, control_id::kCommand4 + 1, c.Command4[1]);

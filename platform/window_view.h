@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,27 +34,28 @@ struct ViewColour {
   std::uint8_t Blue = 0;
 };
 
-struct ViewFont {
-  std::u16string Name;
-  double Size = 0;  // points
-  std::int32_t Charset = 0;
-  std::int32_t Weight = 0;
-};
-
+// One control as the application holds it. Texts are lent, not copied: the
+// view reads them while it brings itself up to date and keeps no pointer.
 struct ViewControl {
   int Id = 0;  // unique and stable: the native control's id
   ViewKind Kind = ViewKind::Label;
   int ContainerId = 0;  // Id of the window or of a frame
-  std::u16string Caption;
+  const std::u16string* Caption = nullptr;
   bool Visible = true;
   std::int32_t Left = 0;
   std::int32_t Top = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  std::optional<ViewColour> BackColor;  // nullopt: the system's colour
-  std::optional<ViewColour> ForeColor;
-  ViewFont Font;
-  std::vector<std::u16string> List;  // drop-down entries
+  bool HasBackColor = false;  // otherwise the system's colour
+  ViewColour BackColor;
+  bool HasForeColor = false;
+  ViewColour ForeColor;
+  const char16_t* FontName = u"";
+  double FontSize = 0;  // points
+  std::int32_t FontCharset = 0;
+  std::int32_t FontWeight = 0;
+  // Drop-down entries; set once, so that a view may go by their number.
+  const std::vector<std::u16string>* List = nullptr;
   int ListIndex = -1;
 };
 

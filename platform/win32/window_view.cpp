@@ -4,7 +4,7 @@
 // After windows.h:
 #include <commctrl.h>
 
-#include <vector>
+#include <string>
 
 namespace veziv {
 namespace {
@@ -42,25 +42,41 @@ struct NativeControl {
   // What the native control shows now, to change only what differs.
   std::u16string Caption;
   bool Visible = false;
-  RECT Place = {};
-  std::vector<std::u16string> List;
+  RECT Place = {};  // left, top, width, height
+  std::size_t ListSize = 0;
   int ListIndex = -1;
 };
 
 struct CachedFont {
-  ViewFont Spec;
+  const char16_t* Name;  // the application's, compared by content
+  double Size;
+  std::int32_t Charset;
+  std::int32_t Weight;
   HFONT Handle;
 };
+
+// The window has some two dozen controls and three or four fonts; fixed
+// room keeps the stub free of the code that growing them would need.
+constexpr int kMaxControls = 48;
+constexpr int kMaxFonts = 8;
+
+bool SameText(const char16_t* a, const char16_t* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
 
 class Win32WindowView {
  public:
   explicit Win32WindowView(WindowEvents& events) : events_(events) {}
   ~Win32WindowView() {
     if (window_ != nullptr) ::DestroyWindow(window_);
-    for (NativeControl& control : controls_) {
-      if (control.Brush != nullptr) ::DeleteObject(control.Brush);
+    for (int i = 0; i < controlCount_; ++i) {
+      if (controls_[i].Brush != nullptr) ::DeleteObject(controls_[i].Brush);
     }
-    for (CachedFont& font : fonts_) ::DeleteObject(font.Handle);
+    for (int i = 0; i < fontCount_; ++i) ::DeleteObject(fonts_[i].Handle);
   }
   Win32WindowView(const Win32WindowView&) = delete;
   Win32WindowView& operator=(const Win32WindowView&) = delete;
@@ -108,6 +124,14 @@ class Win32WindowView {
         // Never closed here: the application decides what a close request does.
         if (window == window_) Dispatch(ViewEvent{0, ViewAction::CloseRequest, 0, {}, 0});
         return 0;
+      case WM_QUERYENDSESSION:
+        // The system's close request goes the same way; the session may end
+        // only when the application has ended the run.
+        if (window == window_) {
+          Dispatch(ViewEvent{0, ViewAction::CloseRequest, 0, {}, 0});
+          return ended_ ? TRUE : FALSE;
+        }
+        break;
       case WM_PAINT:
         if (window != window_) {
           PaintFrame(window);
@@ -122,35 +146,38 @@ class Win32WindowView {
 
  private:
   NativeControl* Find(int id) {
-    for (NativeControl& control : controls_) {
-      if (control.Id == id) return &control;
+    for (int i = 0; i < controlCount_; ++i) {
+      if (controls_[i].Id == id) return &controls_[i];
     }
     return nullptr;
   }
 
   NativeControl* FindHandle(HWND handle) {
-    for (NativeControl& control : controls_) {
-      if (control.Handle == handle) return &control;
+    for (int i = 0; i < controlCount_; ++i) {
+      if (controls_[i].Handle == handle) return &controls_[i];
     }
     return nullptr;
   }
 
-  HFONT FontFor(const ViewFont& spec) {
-    for (const CachedFont& font : fonts_) {
-      const ViewFont& f = font.Spec;
-      if (f.Name == spec.Name && f.Size == spec.Size && f.Charset == spec.Charset &&
-          f.Weight == spec.Weight)
-        return font.Handle;
+  HFONT FontFor(const ViewControl& wanted) {
+    for (int i = 0; i < fontCount_; ++i) {
+      const CachedFont& f = fonts_[i];
+      if (SameText(f.Name, wanted.FontName) && f.Size == wanted.FontSize &&
+          f.Charset == wanted.FontCharset && f.Weight == wanted.FontWeight)
+        return f.Handle;
     }
     HDC screen = ::GetDC(nullptr);
     const int height =
-        -static_cast<int>(spec.Size * ::GetDeviceCaps(screen, LOGPIXELSY) / 72 + 0.5);
+        -static_cast<int>(wanted.FontSize * ::GetDeviceCaps(screen, LOGPIXELSY) / 72 + 0.5);
     ::ReleaseDC(nullptr, screen);
-    HFONT handle =
-        ::CreateFontW(height, 0, 0, 0, spec.Weight, FALSE, FALSE, FALSE,
-                      static_cast<DWORD>(spec.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(spec.Name));
-    fonts_.push_back(CachedFont{spec, handle});
+    HFONT handle = ::CreateFontW(height, 0, 0, 0, wanted.FontWeight, FALSE, FALSE, FALSE,
+                                 static_cast<DWORD>(wanted.FontCharset), OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 reinterpret_cast<const wchar_t*>(wanted.FontName));
+    if (fontCount_ < kMaxFonts) {
+      fonts_[fontCount_++] = CachedFont{wanted.FontName, wanted.FontSize, wanted.FontCharset,
+                                        wanted.FontWeight, handle};
+    }
     return handle;
   }
 
@@ -160,19 +187,20 @@ class Win32WindowView {
   }
 
   NativeControl* Create(const ViewControl& wanted) {
+    if (controlCount_ == kMaxControls) return nullptr;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     NativeControl control;
     control.Id = wanted.Id;
     control.Kind = wanted.Kind;
-    if (wanted.BackColor) {
-      control.Back = ToColorRef(*wanted.BackColor);
+    if (wanted.HasBackColor) {
+      control.Back = ToColorRef(wanted.BackColor);
       control.Brush = ::CreateSolidBrush(control.Back);
     }
-    if (wanted.ForeColor) {
-      control.Fore = ToColorRef(*wanted.ForeColor);
+    if (wanted.HasForeColor) {
+      control.Fore = ToColorRef(wanted.ForeColor);
       control.HasFore = true;
     }
-    control.Font = FontFor(wanted.Font);
+    control.Font = FontFor(wanted);
 
     if (wanted.Kind == ViewKind::Window) {
       RECT outer = {0, 0, Pixels(wanted.Width), Pixels(wanted.Height)};
@@ -191,8 +219,8 @@ class Win32WindowView {
         ::SetClassLongPtrW(window_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(control.Brush));
       SetIcon(ICON_BIG, SM_CXICON);
       SetIcon(ICON_SMALL, SM_CXSMICON);
-      controls_.push_back(control);
-      return &controls_.back();
+      controls_[controlCount_] = control;
+      return &controls_[controlCount_++];
     }
 
     const wchar_t* windowClass = L"STATIC";
@@ -202,7 +230,7 @@ class Win32WindowView {
     switch (wanted.Kind) {
       case ViewKind::Frame:
         windowClass = kFrameClass;
-        style |= WS_CLIPSIBLINGS;
+        style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         extended = WS_EX_CONTROLPARENT;
         break;
       case ViewKind::LicenceBox:
@@ -252,8 +280,8 @@ class Win32WindowView {
                                     Pixels(wanted.Width), Pixels(wanted.Height), LR_DEFAULTCOLOR);
       ::SendMessageW(control.Handle, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(picture));
     }
-    controls_.push_back(control);
-    return &controls_.back();
+    controls_[controlCount_] = control;
+    return &controls_[controlCount_++];
   }
 
   void SetIcon(WPARAM which, int metric) {
@@ -265,17 +293,20 @@ class Win32WindowView {
 
   void Update(NativeControl& control, const ViewControl& wanted) {
     HWND handle = control.Handle;
-    if (control.Caption != wanted.Caption) {
-      ::SetWindowTextW(handle, Wide(wanted.Caption));
-      control.Caption = wanted.Caption;
+    const std::u16string& caption = wanted.Caption != nullptr ? *wanted.Caption : control.Caption;
+    if (control.Caption != caption) {
+      ::SetWindowTextW(handle, Wide(caption));
+      control.Caption = caption;
       if (control.Kind == ViewKind::Frame) ::InvalidateRect(handle, nullptr, TRUE);
     }
     if (control.Kind == ViewKind::DropDownList) {
-      if (control.List != wanted.List) {
+      const std::size_t entries = wanted.List != nullptr ? wanted.List->size() : 0;
+      if (control.ListSize != entries) {
         ::SendMessageW(handle, CB_RESETCONTENT, 0, 0);
-        for (const std::u16string& entry : wanted.List)
-          ::SendMessageW(handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry)));
-        control.List = wanted.List;
+        for (std::size_t i = 0; i < entries; ++i)
+          ::SendMessageW(handle, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Wide((*wanted.List)[i])));
+        control.ListSize = entries;
         control.ListIndex = -2;
       }
       if (control.ListIndex != wanted.ListIndex) {
@@ -407,8 +438,10 @@ class Win32WindowView {
 
   WindowEvents& events_;
   HWND window_ = nullptr;
-  std::vector<NativeControl> controls_;
-  std::vector<CachedFont> fonts_;
+  NativeControl controls_[kMaxControls];
+  int controlCount_ = 0;
+  CachedFont fonts_[kMaxFonts] = {};
+  int fontCount_ = 0;
   int syncing_ = 0;
   bool ended_ = false;
 };

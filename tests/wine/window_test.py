@@ -1,6 +1,6 @@
 """The installer window, driven for real under Wine from a packed installer.
 
-usage: window_test.py DRIVER_EXE SETUP_STUB_EXE VEZIV_PACK_EXE SCREENSHOT_DIR
+usage: window_test.py DRIVER_EXE SETUP_STUB_EXE VEZIV_PACK_EXE SCREENSHOT_DIR [TEST...]
 
 Needs $WINEPREFIX (a booted prefix, cloned here so the run changes nothing
 in it) and a display (xvfb-run). Controls are found by their ids
@@ -125,11 +125,51 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(pixels[top + 3660 // 15][left + 60], WINDOW_BACK)
         self.assertEqual(pixels[top + 3720 // 15 + 10][left + (480 + 6855) // 15 - 6], OPTION_BACK)
 
+    @unittest.skipUnless(os.environ.get("LC_ALL", "").startswith("ru_RU"),
+                         "run by wine.window.ru_RU, in a Russian locale")
+    def test_start_up_in_a_russian_locale(self):
+        shot = os.path.join(SHOTS, "window-russian-cp1251.png")
+        tr = self.drive(["title", "caption " + t(COMBO1), "caption " + t(CANCEL),
+                         "screenshot " + windows_path(shot), "close", "wait-exit"])
+        self.assertEqual(tr.values("title"), [("Установка программы: Veziv_AR",)])
+        self.assertEqual(tr.caption(t(COMBO1)), "Russian")
+        self.assertEqual(tr.caption(t(CANCEL)), "Отмена")
+        self.assertEqual(tr.exit, 1)
+
+    def test_controls_stand_where_the_layout_puts_them(self):
+        # id: left, top, width, height in twips from the window's client
+        # area (frames' contents offset by their frame).
+        layout = {
+            FRAME2: (0, 0, 9375, 2895),
+            TEXT1: (120, 240, 9135, 2175),
+            LI1: (120, 2520, 375, 300),
+            LI2: (480, 2520, 8775, 300),
+            FRAME1: (0, 2880, 9375, 735),
+            TEXT2: (120, 2880 + 240, 7215, 405),
+            BROWSE: (7440, 2880 + 240, 1815, 405),
+            L1: (120, 3720, 375, 300),
+            L2: (480, 3720, 6855, 300),
+            L1 + 4: (120, 4080, 375, 300),
+            L2 + 5: (480, 4440, 6855, 300),
+            IMAGE1: (7560, 3720, 1650, 1650),
+            FRAME3: (3120, 5280, 3495, 855),
+            BEGIN: (7200, 5520, 1935, 495),
+            CANCEL: (240, 5520, 1935, 495),
+        }
+        tr = self.drive(["client"] + ["place " + t(i) for i in layout]
+                        + ["place " + t(COMBO1), "close", "wait-exit"])
+        self.assertEqual(tr.values("client"), [("626", "416")])
+        places = {v[0]: tuple(int(n) for n in v[1:]) for v in tr.values("place")}
+        for control, twips in layout.items():
+            self.assertEqual(places[t(control)], tuple(n // 15 for n in twips), control)
+        # The list's closed height is the system's; its place and width are ours.
+        self.assertEqual(places[t(COMBO1)][:3], ((3120 + 360) // 15, (5280 + 360) // 15, 2775 // 15))
+
     def test_licence_acceptance_shows_and_hides_begin_then_cancel(self):
         tr = self.drive(["click " + t(LI1), "visible " + t(BEGIN),
                          "click " + t(LI2), "caption " + t(LI1), "visible " + t(BEGIN),
                          "click " + t(LI2), "caption " + t(LI1), "visible " + t(BEGIN),
-                         "click " + t(CANCEL), "wait-exit"])
+                         "click Cancel", "wait-exit"])  # found by its caption
         self.assertEqual([v[1] for v in tr.values("visible")], ["1", "0", "1"])
         self.assertEqual([v[1] for v in tr.values("caption")], ["", "V"])
         self.assertEqual(tr.exit, 1)
@@ -225,4 +265,4 @@ class WindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)

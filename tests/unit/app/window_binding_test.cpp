@@ -50,7 +50,12 @@ class WindowBindingTest : public ::testing::Test {
     for (const ViewControl& c : description_) {
       if (c.Id == wanted) return c;
     }
-    static const ViewControl none{};
+    static const std::u16string empty;
+    static const ViewControl none = [] {
+      ViewControl c;
+      c.Caption = &empty;
+      return c;
+    }();
     ADD_FAILURE() << "no control " << wanted;
     return none;
   }
@@ -84,33 +89,34 @@ TEST_F(WindowBindingTest, DescribesEveryControlOnceWithContainersFirst) {
 
 TEST_F(WindowBindingTest, CarriesTheDataOfEachControl) {
   const ViewControl& form = Find(id::kForm);
-  EXPECT_EQ(form.Caption, u"Installation of program: Veziv_AR");
+  EXPECT_EQ(*form.Caption, u"Installation of program: Veziv_AR");
   EXPECT_TRUE(form.Visible);
   EXPECT_EQ(form.Width, 9390);
   EXPECT_EQ(form.Height, 6240);
-  ASSERT_TRUE(form.BackColor);
-  EXPECT_EQ(form.BackColor->Blue, 130);
+  ASSERT_TRUE(form.HasBackColor);
+  EXPECT_EQ(form.BackColor.Blue, 130);
 
   const ViewControl& directory = Find(id::kText2);
   EXPECT_EQ(directory.Kind, ViewKind::TextBox);
   EXPECT_EQ(directory.ContainerId, id::kFrame1);
-  EXPECT_EQ(directory.Caption, u"C:\\Program Files\\Veziv_AR");
-  EXPECT_EQ(directory.Font.Name, u"MS Sans Serif");
-  EXPECT_EQ(directory.Font.Charset, 204);
-  EXPECT_EQ(directory.Font.Weight, 700);
+  EXPECT_EQ(*directory.Caption, u"C:\\Program Files\\Veziv_AR");
+  EXPECT_EQ(std::u16string(directory.FontName), u"MS Sans Serif");
+  EXPECT_EQ(directory.FontCharset, 204);
+  EXPECT_EQ(directory.FontWeight, 700);
 
   const ViewControl& row4 = Find(id::kL2 + 4);
   EXPECT_EQ(row4.Top, 4080);
   EXPECT_TRUE(row4.Visible);
-  ASSERT_TRUE(row4.BackColor);
-  EXPECT_EQ(row4.BackColor->Green, 192);
+  ASSERT_TRUE(row4.HasBackColor);
+  EXPECT_EQ(row4.BackColor.Green, 192);
   EXPECT_FALSE(Find(id::kL1 + 2).Visible);
   EXPECT_FALSE(Find(id::kCommand4).Visible);
   EXPECT_EQ(Find(id::kLi1).ContainerId, id::kFrame2);
 
   const ViewControl& list = Find(id::kCombo1);
   EXPECT_EQ(list.ContainerId, id::kFrame3);
-  EXPECT_EQ(list.List, (std::vector<std::u16string>{u"Russian", u"English", u"Deutsch"}));
+  ASSERT_NE(list.List, nullptr);
+  EXPECT_EQ(*list.List, (std::vector<std::u16string>{u"Russian", u"English", u"Deutsch"}));
   EXPECT_EQ(list.ListIndex, 1);
 }
 
@@ -134,10 +140,10 @@ TEST_F(WindowBindingTest, TypingAndChoosingChangeTheData) {
   window_.L1_Click(0);
   EXPECT_TRUE(Send(id::kCombo1, ViewAction::Choose, 2));
   EXPECT_EQ(window_.State.LangIndex, 3);
-  EXPECT_EQ(Find(id::kCommand4).Caption, u"Aufstellung");
+  EXPECT_EQ(*Find(id::kCommand4).Caption, u"Aufstellung");
   EXPECT_EQ(Find(id::kCombo1).ListIndex, 2);
-  EXPECT_EQ(Find(id::kL1).Caption, u"");  // marks stay
-  EXPECT_EQ(Find(id::kText2).Caption, u"D:\\Typed");
+  EXPECT_EQ(*Find(id::kL1).Caption, u"");  // marks stay
+  EXPECT_EQ(*Find(id::kText2).Caption, u"D:\\Typed");
 }
 
 TEST_F(WindowBindingTest, CancelAndCloseEndTheRunUnlessBusy) {

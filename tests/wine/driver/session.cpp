@@ -169,6 +169,13 @@ Session::Step Session::Execute(const std::string& command) {
           std::to_string(client.y - area.top)});
     return Step::Done;
   }
+  if (verb == "client") {
+    if (!main_) return Fail("client: no window");
+    RECT client;
+    GetClientRect(main_, &client);
+    Emit({"client", std::to_string(client.right), std::to_string(client.bottom)});
+    return Step::Done;
+  }
   if (verb == "title") {
     if (!main_) return Fail("title: no window");
     Emit({"title", Escape(ToUtf8(TextOf(main_)))});
@@ -199,6 +206,15 @@ Session::Step Session::Execute(const std::string& command) {
     index = std::atoi(number.c_str());
   }
   HWND control = Target(target);
+  if (verb == "place") {
+    if (!control) return Fail("place: no control " + target);
+    RECT area;
+    GetWindowRect(control, &area);
+    MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&area), 2);
+    Emit({"place", Escape(target), std::to_string(area.left), std::to_string(area.top),
+          std::to_string(area.right - area.left), std::to_string(area.bottom - area.top)});
+    return Step::Done;
+  }
   if (verb == "caption" || verb == "visible") {
     if (!control) return Fail(verb + ": no control " + target);
     if (verb == "caption")

@@ -11,6 +11,9 @@
 //   title              write "title TEXT", the window's caption
 //   caption TARGET     write "caption TARGET TEXT"
 //   visible TARGET     write "visible TARGET 0|1"
+//   place TARGET       write "place TARGET X Y WIDTH HEIGHT", in pixels, X and
+//                      Y from the window's client area
+//   client             write "client WIDTH HEIGHT" of the window's client area
 //   select N TARGET    choose entry N of a drop-down list, as a user would
 //   type #ID TEXT      replace a text box's text, as typing would (the rest
 //                      of the line, which may be empty)
