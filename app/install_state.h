@@ -27,6 +27,9 @@ struct InstallState {
   std::u16string ProgramName;
   // Silent mode was asked for on the command line.
   bool Silent = false;
+  // Unattended mode ("/q"): messages go to a log instead of boxes, and a
+  // silent installation that cannot go on ends instead of opening the window.
+  bool Unattended = false;
   // Interface language: 1 Russian, 2 English, 3 German.
   std::int32_t LangIndex = 0;
   // Interface texts of the chosen language; indices 0 to 20 at least once

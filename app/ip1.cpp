@@ -56,13 +56,17 @@ void Toggle(Control& box) {
 
 Next IP1::Form_Load() {
   Platform& system = Platform::Current();
-  if (!system.ClaimSingleInstance()) return Next::EndProcess;
+  if (!system.ClaimSingleInstance()) {
+    Exit = ExitStatus::kAnotherInstance;
+    return Next::EndProcess;
+  }
 
   Version.ReadOsVersion();
   if (!Version.IsAdministrator()) {
     const std::u16string base = system.ExecutableBaseName();
     system.ShowMessage(u"Please start " + AddQuotes(base) + u" from Administrator!", base,
                        kMbOk | kMbIconError);
+    Exit = ExitStatus::kNotAdministrator;
     return Next::EndProcess;
   }
 
@@ -76,6 +80,8 @@ Next IP1::Form_Load() {
   if (State.Silent) {
     SetDefaultInstallDir();
     if (RunInstall() == Next::EndProcess) return Next::EndProcess;
+    // Nobody would answer the window: end with the reason RunInstall gave.
+    if (State.Unattended) return Next::EndProcess;
   } else {
     Controls.Form.Visible = true;
     PlayResourceSound(1);
@@ -148,7 +154,10 @@ Next IP1::ApplyLanguage() {
     // The licence is what the user accepts: a text that cannot be shown
     // whole must not be shown at all.
     std::u16string licence;
-    if (!AnsiToText(bytes, licence)) return Next::EndProcess;
+    if (!AnsiToText(bytes, licence)) {
+      Exit = ExitStatus::kLicenceNotShown;
+      return Next::EndProcess;
+    }
     Controls.Text1.Caption = std::move(licence);
   }
   return Next::KeepRunning;
@@ -211,6 +220,7 @@ Next IP1::Command4_Click(std::int16_t Index) {
         StripTrailingBackslashes(ExpandPathTokens(TrimSpaces(Controls.Text2.Caption)));
     if (RunInstall() == Next::EndProcess) return Next::EndProcess;
   } else if (Index == 1) {
+    Exit = ExitStatus::kCancelled;
     return Next::EndProcess;
   }
   State.Busy = false;
@@ -236,12 +246,6 @@ void IP1::TakeBrowsedFolder(const std::u16string& chosen) {
   } else {
     Controls.Text2.Caption = AddBackslash(folder) + State.ProgramName;
   }
-}
-
-Next IP1::RunInstall() {
-  // The installation sequence is not part of this build yet: nothing is
-  // installed, and the caller carries on as after an early failure.
-  return Next::KeepRunning;
 }
 
 }  // namespace veziv

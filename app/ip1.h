@@ -15,6 +15,7 @@
 #include "app/controls.h"
 #include "app/install_state.h"
 #include "app/mod_version.h"
+#include "install/running_programs.h"
 
 namespace veziv {
 
@@ -41,6 +42,7 @@ class IP1 {
   InstallState State;
   WindowControls Controls;
   ModVersion Version;
+  RunningProgramCheck RunningPrograms;
   // What the process ends with once a handler returns Next::EndProcess.
   ExitStatus Exit = ExitStatus::kCancelled;
 
@@ -89,10 +91,16 @@ class IP1 {
   std::u16string BrowseStartFolder() const;
   void TakeBrowsedFolder(const std::u16string& chosen);
 
-  // The installation run. NOT BUILT YET: until the installation sequence is
-  // part of the installer this installs nothing and returns as an early
-  // failure would, leaving the window usable.
+  // The installation run. Ends the process (Next::EndProcess) after an
+  // installation and after a damaged payload; returns Next::KeepRunning,
+  // the state unchanged, when the folder cannot be created, a program of it
+  // runs or the installer's own file is gone, so that the user can correct
+  // that and begin again.
   Next RunInstall();
+  // Fills in and imports C3.reg of the installation folder, if there is one.
+  void ApplyRegistryTemplate();
+  // Obeys the createlink lines of C3.iqv for the chosen language.
+  void RunLinkCommands();
 
   // Shortcuts to `ProgramFile` (relative to InstallDir) on the desktop and
   // in the program group, as options 0 and 4 say.

@@ -1,11 +1,28 @@
 // Process entry of the installer.
 
+#include <optional>
+
 #include "app/ip1.h"
+#include "app/unattended.h"
+#include "platform/platform.h"
 
 int main() {
-  veziv::IP1 window;
-  if (window.Form_Load() == veziv::Next::EndProcess) return 0;
+  using namespace veziv;
+  // Unattended mode must be in force before start-up's first box (the
+  // administrator check comes before the command line is read).
+  Platform& system = Platform::System();
+  const bool unattended = HasUnattendedSwitch(system.CommandLineArguments());
+  std::optional<UnattendedPlatform> quiet;
+  std::optional<ScopedPlatform> useQuiet;
+  if (unattended) {
+    quiet.emplace(system, UnattendedLogPath());
+    useQuiet.emplace(*quiet);
+  }
+
+  IP1 window;
+  window.State.Unattended = unattended;
+  if (window.Form_Load() == Next::EndProcess) return static_cast<int>(window.Exit);
   // The window is not drawn yet: until the Win32 view and its message loop
   // exist, the installer ends here once start-up has finished.
-  return 0;
+  return static_cast<int>(window.Exit);
 }

@@ -142,9 +142,8 @@ std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
     const std::u16string path = AddBackslash(targetDir) + record.name;
     if (PathExists(path, false) && record.OverwriteFlag != 1) continue;
 
-    // One file's contents outside the set at a time.
-    const auto first = set.begin() + static_cast<std::ptrdiff_t>(record.dataOffset);
-    const Bytes data(first, first + static_cast<std::ptrdiff_t>(record.DataSize()));
+    // Written straight from the set: no file is ever copied out of it.
+    const ByteView data = ByteView(set).subspan(record.dataOffset, record.DataSize());
     const auto low = static_cast<std::uint32_t>(record.LastWriteTime);
     const auto high = static_cast<std::uint32_t>(record.LastWriteTime >> 32);
     if (SaveFile(path, data, record.Attributes, low, high) >= 1) {
@@ -158,9 +157,9 @@ std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
   return result;
 }
 
-std::int32_t SaveFile(const std::u16string& path, const Bytes& data, std::int32_t Attributes,
+std::int32_t SaveFile(const std::u16string& path, ByteView data, std::int32_t Attributes,
                       std::uint32_t LastWriteTimeLow, std::uint32_t LastWriteTimeHigh) {
-  const std::int32_t n = ByteArrayUBound(data);
+  const std::int32_t n = static_cast<std::int32_t>(data.size()) - 1;
   if (!CreateFolderTree(FolderOf(path))) return 0;
   // Whatever its attributes, the old file goes first: a failed write leaves
   // no stale contents behind.

@@ -109,7 +109,7 @@ std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
 // file deleted whatever its attributes), then sets the last-write time when
 // it is not 0 and the attributes when they are not negative. Returns the
 // number of bytes written, 0 on failure (and for empty data).
-std::int32_t SaveFile(const std::u16string& path, const Bytes& data, std::int32_t Attributes,
+std::int32_t SaveFile(const std::u16string& path, ByteView data, std::int32_t Attributes,
                       std::uint32_t LastWriteTimeLow, std::uint32_t LastWriteTimeHigh);
 
 }  // namespace veziv

@@ -32,7 +32,7 @@ class ForwardingPlatform : public Platform {
   std::optional<Bytes> ReadFile(const std::u16string& path) override {
     return target_.ReadFile(path);
   }
-  bool WriteFile(const std::u16string& path, const Bytes& data) override {
+  bool WriteFile(const std::u16string& path, ByteView data) override {
     return target_.WriteFile(path, data);
   }
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
@@ -75,6 +75,7 @@ class ForwardingPlatform : public Platform {
     return target_.Resource(type, number);
   }
   void PlayResourceSound(int number) override { target_.PlayResourceSound(number); }
+  void WriteDiagnostic(std::u16string_view line) override { target_.WriteDiagnostic(line); }
   void ProcessPendingMessages() override { target_.ProcessPendingMessages(); }
 
  protected:

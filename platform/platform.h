@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@
 namespace veziv {
 
 using Bytes = std::vector<std::uint8_t>;
+// Bytes lent for reading: all of a Bytes, or a part of one.
+using ByteView = std::span<const std::uint8_t>;
 
 // File attribute bits as Windows defines them.
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
@@ -103,7 +106,7 @@ class Platform {
   virtual std::optional<Bytes> ReadFile(const std::u16string& path) = 0;
   // Creates or truncates the file and writes `data`; false on any failure
   // (the file may then exist, empty or partly written).
-  virtual bool WriteFile(const std::u16string& path, const Bytes& data) = 0;
+  virtual bool WriteFile(const std::u16string& path, ByteView data) = 0;
   // Sets the last-write time (Windows FILETIME) of an existing file.
   virtual bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) = 0;
 
@@ -168,6 +171,10 @@ class Platform {
   // Bytes of the executable's resource `number` of type `type` ("CUSTOM",
   // "WAVE"); nullopt when there is none.
   virtual std::optional<Bytes> Resource(std::u16string_view type, int number) = 0;
+  // Writes one line to the process's standard error when one is attached
+  // (a GUI program started from a console or with redirected handles);
+  // nothing otherwise.
+  virtual void WriteDiagnostic(std::u16string_view line) = 0;
   // PlaySoundA of WAVE resource `number`, asynchronous, result ignored.
   virtual void PlayResourceSound(int number) = 0;
   // Handles the window messages that are waiting, without waiting for more

@@ -392,7 +392,7 @@ class PosixPlatform final : public Platform {
     return data;
   }
 
-  bool WriteFile(const std::u16string& path, const Bytes& data) override {
+  bool WriteFile(const std::u16string& path, ByteView data) override {
     const std::optional<std::string> host = ToHostPath(path);
     if (!host || HasWildcard(path)) return false;
     struct stat st;
@@ -622,6 +622,9 @@ class PosixPlatform final : public Platform {
   // There is no winmm.dll in the prefix's system folder for the native
   // build, so the window never asks for the sound; nothing to play.
   void PlayResourceSound(int /*number*/) override {}
+  void WriteDiagnostic(std::u16string_view line) override {
+    std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
+  }
   // The native build has no window.
   void ProcessPendingMessages() override {}
 

@@ -81,7 +81,7 @@ class Win32Platform final : public Platform {
     return data;
   }
 
-  bool WriteFile(const std::u16string& path, const Bytes& data) override {
+  bool WriteFile(const std::u16string& path, ByteView data) override {
     const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -293,6 +293,14 @@ class Win32Platform final : public Platform {
 
   // NOT BUILT YET: the shell link object replaces this.
   bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+
+  void WriteDiagnostic(std::u16string_view line) override {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    const std::string bytes = ToAnsi(line) + "\r\n";
+    DWORD written = 0;
+    ::WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
 
   void ProcessPendingMessages() override {
     MSG message;

@@ -1,0 +1,104 @@
+#include "install/link_commands.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/text.h"
+
+namespace veziv {
+namespace {
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+int DigitValue(char16_t c, int base) {
+  int value = -1;
+  if (c >= u'0' && c <= u'9') value = c - u'0';
+  if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
+  return value < base ? value : -1;
+}
+
+// Whole-number value of the "&H" or "&O" form; the caller has stripped "&".
+double PrefixedValue(std::u16string_view digits, int base) {
+  double value = 0;
+  for (char16_t c : digits) {
+    if (IsBlank(c)) continue;
+    const int d = DigitValue(c, base);
+    if (d < 0) break;
+    value = value * base + d;
+  }
+  return value;
+}
+
+// The decimal number at the start: sign, digits, fraction, exponent, with
+// blanks between its characters ignored.
+double DecimalValue(std::u16string_view text) {
+  std::string number;
+  bool seenPoint = false;
+  bool seenExponent = false;
+  bool seenDigit = false;
+  for (char16_t c : text) {
+    if (IsBlank(c)) continue;
+    const char last = number.empty() ? '\0' : number.back();
+    if (c >= u'0' && c <= u'9') {
+      number.push_back(static_cast<char>(c));
+      seenDigit = true;
+    } else if ((c == u'+' || c == u'-') && (number.empty() || last == 'e')) {
+      number.push_back(static_cast<char>(c));
+    } else if (c == u'.' && !seenPoint && !seenExponent) {
+      number.push_back('.');
+      seenPoint = true;
+    } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && seenDigit && !seenExponent) {
+      number.push_back('e');
+      seenExponent = true;
+    } else {
+      break;
+    }
+  }
+  // Drop a dangling exponent or sign ("2e", "2e-"): they add nothing.
+  while (!number.empty() && (number.back() == 'e' || number.back() == '+' || number.back() == '-' ||
+                             number.back() == '.')) {
+    number.pop_back();
+  }
+  if (!seenDigit || number.empty()) return 0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::int32_t RoundedNumberAtStart(std::u16string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  text.remove_prefix(start);
+  double value = 0;
+  if (text.size() >= 2 && text[0] == u'&' && (text[1] == u'H' || text[1] == u'h')) {
+    value = PrefixedValue(text.substr(2), 16);
+  } else if (text.size() >= 2 && text[0] == u'&' && (text[1] == u'O' || text[1] == u'o')) {
+    value = PrefixedValue(text.substr(2), 8);
+  } else {
+    value = DecimalValue(text);
+  }
+  // nearbyint rounds half to even in the default rounding mode. "9e9" fits
+  // in three characters but not in 32 bits: such a number matches no
+  // language either way.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return -1;
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::optional<LinkCommand> ParseLinkCommand(std::u16string_view line) {
+  if (FindNoCase(line, u"createlink") == std::u16string::npos) return std::nullopt;
+  const std::vector<std::u16string> fields = Split(line, u"|");
+  if (fields.size() < 4) return std::nullopt;
+  LinkCommand command;
+  command.Language = RoundedNumberAtStart(TrimSpaces(fields[1]).substr(0, 3));
+  command.ProgramFile = TrimSpaces(fields[2]);
+  command.Description = TrimSpaces(fields[3]);
+  return command;
+}
+
+}  // namespace veziv
