@@ -112,7 +112,7 @@ class Guard : public veziv::ForwardingPlatform {
   bool CreateFolder(const std::u16string& path) override {
     return Check(path, target_.CreateFolder(path), "created a folder");
   }
-  bool WriteFile(const std::u16string& path, const Bytes& data) override {
+  bool WriteFile(const std::u16string& path, veziv::ByteView data) override {
     return Check(path, target_.WriteFile(path, data), "wrote a file");
   }
   bool RemoveFile(const std::u16string& path) override {
