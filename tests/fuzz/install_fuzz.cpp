@@ -142,7 +142,11 @@ class Guard : public veziv::ForwardingPlatform {
   bool Check(const std::u16string& path, bool ok, const char* what) {
     if (!ok) return false;
     const std::optional<std::string> host = veziv::posix::ToHostPath(path);
-    if (!host || host->rfind(scratch->targetHost, 0) != 0) {
+    // The folder itself is inside: a record named "." reaches its time and
+    // attributes (the installation sets them afterwards in any case).
+    const bool inside =
+        host && (host->rfind(scratch->targetHost, 0) == 0 || *host == scratch->target.string());
+    if (!inside) {
       std::string shown;
       for (char16_t c : path) shown += c < 0x80 ? static_cast<char>(c) : '?';
       Fail(std::string(what) + " outside the installation folder: " + shown + " -> " +
