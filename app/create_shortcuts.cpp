@@ -1,4 +1,6 @@
-// Where the shortcuts of one installed program go.
+// Where the shortcuts to an installed program go: the desktop (option 0)
+// and a program group named after the program in the Start menu's programs
+// folder (option 4), both the current user's.
 
 #include "app/base_name.h"
 #include "app/ip1.h"
@@ -7,23 +9,36 @@
 #include "shell/shortcut_writer.h"
 
 namespace veziv {
+namespace {
+
+constexpr int kOptionDesktopLink = 0;
+constexpr int kOptionProgramGroup = 4;
+// Every shortcut takes the program's first icon and opens a normal window.
+constexpr std::int32_t kIconIndex = 0;
+constexpr std::int32_t kShowNormal = 1;
+
+}  // namespace
 
 void IP1::CreateShortcuts(const std::u16string& ProgramFile, const std::u16string& Description) {
-  const std::u16string target = AddBackslash(State.InstallDir) + ProgramFile;
-  // Also for a program in a sub-folder: it runs in the installation folder.
-  const std::u16string workingFolder = StripTrailingBackslashes(State.InstallDir);
-  const std::u16string linkName = BaseNameOf(target) + u".lnk";
+  const std::u16string Target = AddBackslash(State.InstallDir) + ProgramFile;
+  // The program starts in the installation folder even when it lies in a
+  // subfolder of it.
+  const std::u16string WorkingFolder = StripTrailingBackslashes(State.InstallDir);
+  const std::u16string LinkName = BaseNameOf(Target) + u".lnk";
 
-  if (IsOptionOn(0)) {
-    WriteShortcut(AddBackslash(ExpandPathTokens(u"%00h%")) + linkName, target, workingFolder, u"",
-                  target, Description, 0, 1);
+  // A shortcut that cannot be stored is simply missing; the installation
+  // goes on, so the results are not looked at.
+  if (IsOptionOn(kOptionDesktopLink)) {
+    const std::u16string LinkFile = AddBackslash(ExpandPathTokens(u"%00h%")) + LinkName;
+    WriteShortcut(LinkFile, Target, WorkingFolder, u"", Target, Description, kIconIndex,
+                  kShowNormal);
   }
-  if (IsOptionOn(4)) {
-    const std::u16string group =
+  if (IsOptionOn(kOptionProgramGroup)) {
+    const std::u16string Group =
         StripTrailingBackslashes(AddBackslash(ExpandPathTokens(u"%02h%")) + State.ProgramName);
-    if (CreateFolderTree(group)) {
-      WriteShortcut(AddBackslash(group) + linkName, target, workingFolder, u"", target, Description,
-                    0, 1);
+    if (CreateFolderTree(Group)) {
+      WriteShortcut(AddBackslash(Group) + LinkName, Target, WorkingFolder, u"", Target, Description,
+                    kIconIndex, kShowNormal);
     }
   }
 }

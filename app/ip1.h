@@ -35,6 +35,7 @@ enum class ExitStatus : int {
   kDirNotCreated = 6,     // unattended: the target folder cannot be created
   kProgramRunning = 7,    // unattended: a program of the target folder runs
   kInstallerGone = 8,     // unattended: the installer's own file is missing
+  kNoWindow = 9,          // the window was to open where this build has none
 };
 
 class IP1 {
@@ -90,6 +91,8 @@ class IP1 {
   // user cancelled) changes nothing.
   std::u16string BrowseStartFolder() const;
   void TakeBrowsedFolder(const std::u16string& chosen);
+  // Browse: the folder dialog over `Window` (the native window handle).
+  void Command3_Click(std::uintptr_t Window);
 
   // The installation run. Ends the process (Next::EndProcess) after an
   // installation and after a damaged payload; returns Next::KeepRunning,

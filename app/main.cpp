@@ -4,6 +4,7 @@
 
 #include "app/ip1.h"
 #include "app/unattended.h"
+#include "app/window_binding.h"
 #include "platform/platform.h"
 
 int main() {
@@ -22,7 +23,5 @@ int main() {
   IP1 window;
   window.State.Unattended = unattended;
   if (window.Form_Load() == Next::EndProcess) return static_cast<int>(window.Exit);
-  // The window is not drawn yet: until the Win32 view and its message loop
-  // exist, the installer ends here once start-up has finished.
-  return static_cast<int>(window.Exit);
+  return RunWindow(window);
 }

@@ -1,8 +1,6 @@
 #include "install/link_commands.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "shell/text.h"
@@ -35,37 +33,50 @@ double PrefixedValue(std::u16string_view digits, int base) {
 }
 
 // The decimal number at the start: sign, digits, fraction, exponent, with
-// blanks between its characters ignored.
+// blanks between its characters ignored. Computed by hand: the C library's
+// strtod would bring its whole conversion machinery into the installer for
+// a language number.
 double DecimalValue(std::u16string_view text) {
-  std::string number;
-  bool seenPoint = false;
-  bool seenExponent = false;
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+  };
+  auto digit = [&] { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+
+  double sign = 1;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) sign = text[i++] == u'-' ? -1 : 1;
+  double value = 0;
   bool seenDigit = false;
-  for (char16_t c : text) {
-    if (IsBlank(c)) continue;
-    const char last = number.empty() ? '\0' : number.back();
-    if (c >= u'0' && c <= u'9') {
-      number.push_back(static_cast<char>(c));
+  for (skipBlanks(); digit(); skipBlanks()) {
+    value = value * 10 + (text[i++] - u'0');
+    seenDigit = true;
+  }
+  if (i < text.size() && text[i] == u'.') {
+    ++i;
+    // Digits over a power of ten, divided once: 2.5 stays exactly 2.5.
+    double fraction = 0;
+    double scale = 1;
+    for (skipBlanks(); digit(); skipBlanks()) {
+      fraction = fraction * 10 + (text[i++] - u'0');
+      scale *= 10;
       seenDigit = true;
-    } else if ((c == u'+' || c == u'-') && (number.empty() || last == 'e')) {
-      number.push_back(static_cast<char>(c));
-    } else if (c == u'.' && !seenPoint && !seenExponent) {
-      number.push_back('.');
-      seenPoint = true;
-    } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && seenDigit && !seenExponent) {
-      number.push_back('e');
-      seenExponent = true;
-    } else {
-      break;
     }
+    value += fraction / scale;
   }
-  // Drop a dangling exponent or sign ("2e", "2e-"): they add nothing.
-  while (!number.empty() && (number.back() == 'e' || number.back() == '+' || number.back() == '-' ||
-                             number.back() == '.')) {
-    number.pop_back();
+  if (!seenDigit) return 0;
+  if (i < text.size() &&
+      (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
+    ++i;
+    skipBlanks();
+    int exponentSign = 1;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+      exponentSign = text[i++] == u'-' ? -1 : 1;
+    int exponent = 0;
+    for (skipBlanks(); digit() && exponent < 400; skipBlanks())
+      exponent = exponent * 10 + (text[i++] - u'0');
+    for (int e = 0; e < exponent; ++e) value = exponentSign > 0 ? value * 10 : value / 10;
   }
-  if (!seenDigit || number.empty()) return 0;
-  return std::strtod(number.c_str(), nullptr);
+  return sign * value;
 }
 
 }  // namespace

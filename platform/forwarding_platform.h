@@ -77,6 +77,11 @@ class ForwardingPlatform : public Platform {
   void PlayResourceSound(int number) override { target_.PlayResourceSound(number); }
   void WriteDiagnostic(std::u16string_view line) override { target_.WriteDiagnostic(line); }
   void ProcessPendingMessages() override { target_.ProcessPendingMessages(); }
+  bool RunWindow(WindowEvents& events) override { return target_.RunWindow(events); }
+  std::u16string BrowseForFolder(std::uintptr_t owner, const std::u16string& title,
+                                 const std::u16string& initialFolder) override {
+    return target_.BrowseForFolder(owner, title, initialFolder);
+  }
 
  protected:
   Platform& target_;

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window_view.h"
+
 namespace veziv {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -180,6 +182,16 @@ class Platform {
   // Handles the window messages that are waiting, without waiting for more
   // (nothing to do where there is no window).
   virtual void ProcessPendingMessages() = 0;
+  // Shows the window `events` describes and runs its message loop until a
+  // handler ends it; the view is brought up to date after every handler, and
+  // before message boxes and ProcessPendingMessages. False at once where the
+  // system has no window (the POSIX back end).
+  virtual bool RunWindow(WindowEvents& events) = 0;
+  // The system's folder dialog over `owner` (a native window handle), with
+  // `title`, opening at `initialFolder`: the 260-character result buffer as
+  // the system filled it (NUL-padded), or empty after Cancel.
+  virtual std::u16string BrowseForFolder(std::uintptr_t owner, const std::u16string& title,
+                                         const std::u16string& initialFolder) = 0;
 };
 
 // Replaces Platform::Current() for the lifetime of this object (tests only).

@@ -1,4 +1,6 @@
-// One shortcut file (.lnk) that starts a program.
+// The shortcut file writer: one .lnk file that starts a program, composed
+// and stored by the system's shell link object (or, where there is none,
+// by the platform layer's own writer of the same file format).
 
 #pragma once
 
@@ -7,9 +9,10 @@
 
 namespace veziv {
 
-// Stores a shortcut at LinkFile through the platform's shell link object.
-// False, with nothing created, when LinkFile or Target is empty or any step
-// of the store fails.
+// Stores LinkFile as a shortcut to Target. True when the file was stored;
+// false when LinkFile or Target is empty (nothing is then created at all)
+// or when the shell link object refuses a property or the store. A failed
+// call leaves no file behind.
 bool WriteShortcut(const std::u16string& LinkFile, const std::u16string& Target,
                    const std::u16string& WorkingFolder, const std::u16string& Arguments,
                    const std::u16string& IconFile, const std::u16string& Description,

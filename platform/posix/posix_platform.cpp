@@ -33,6 +33,7 @@
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
 #include "platform/posix/host_paths.h"
+#include "platform/posix/shell_link_store.h"
 #include "shell/text.h"
 
 extern char** environ;
@@ -576,8 +577,10 @@ class PosixPlatform final : public Platform {
     return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
 
-  // No shell link object here: NOT BUILT YET, our own writer replaces this.
-  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+  // No shell link object here: our own writer of its file format.
+  bool WriteShellLink(const ShellLinkProperties& link) override {
+    return posix::StoreShellLink(*this, link);
+  }
 
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
@@ -627,6 +630,11 @@ class PosixPlatform final : public Platform {
   }
   // The native build has no window.
   void ProcessPendingMessages() override {}
+  bool RunWindow(WindowEvents& /*events*/) override { return false; }
+  std::u16string BrowseForFolder(std::uintptr_t /*owner*/, const std::u16string& /*title*/,
+                                 const std::u16string& /*initialFolder*/) override {
+    return {};
+  }
 
  private:
   static mode_t CurrentUmask() {

@@ -14,6 +14,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/folder_dialog.h"
+#include "platform/win32/shell_link.h"
+#include "platform/win32/window_view.h"
 
 namespace veziv {
 namespace {
@@ -291,8 +294,9 @@ class Win32Platform final : public Platform {
     return LocalDate{now.wYear, now.wMonth, now.wDay};
   }
 
-  // NOT BUILT YET: the shell link object replaces this.
-  bool WriteShellLink(const ShellLinkProperties& /*link*/) override { return false; }
+  bool WriteShellLink(const ShellLinkProperties& link) override {
+    return win32::StoreShellLink(*this, link);
+  }
 
   void WriteDiagnostic(std::u16string_view line) override {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
@@ -303,6 +307,9 @@ class Win32Platform final : public Platform {
   }
 
   void ProcessPendingMessages() override {
+    // What the handler changed shows first: hiding the window before the
+    // installed program starts is done this way.
+    RefreshWin32Window();
     MSG message;
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&message);
@@ -312,6 +319,9 @@ class Win32Platform final : public Platform {
 
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override {
+    // The window keeps painting under the box, with what the handler that
+    // shows it has changed so far.
+    RefreshWin32Window();
     return ::MessageBoxA(nullptr, ToAnsi(text).c_str(), ToAnsi(title).c_str(), flags);
   }
 
@@ -330,6 +340,17 @@ class Win32Platform final : public Platform {
 
   void PlayResourceSound(int number) override {
     ::PlaySoundA(MAKEINTRESOURCEA(number), ::GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+  }
+
+  bool RunWindow(WindowEvents& events) override {
+    RunWin32Window(events);
+    return true;
+  }
+
+  std::u16string BrowseForFolder(std::uintptr_t owner, const std::u16string& title,
+                                 const std::u16string& initialFolder) override {
+    return FromAnsi(
+        BrowseForFolderA(reinterpret_cast<HWND>(owner), ToAnsi(title), ToAnsi(initialFolder)));
   }
 
  private:

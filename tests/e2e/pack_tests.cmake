@@ -14,3 +14,13 @@ if(NOT WIN32)
                    --pack $<TARGET_FILE:veziv-pack>)
   set_tests_properties(e2e.pack_roundtrip e2e.pack_refusals PROPERTIES LABELS e2e TIMEOUT 300)
 endif()
+
+# The native installer installs the sample payload silently (own block).
+if(NOT WIN32 AND TARGET setup)
+  add_test(NAME e2e.native_install
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/native_install.py
+                   --pack $<TARGET_FILE:veziv-pack> --stub $<TARGET_FILE:setup>
+                   --payload ${PROJECT_SOURCE_DIR}/examples/payload
+                   --make-prefix ${PROJECT_SOURCE_DIR}/tests/wine/make-prefix)
+  set_tests_properties(e2e.native_install PROPERTIES LABELS e2e TIMEOUT 600)
+endif()

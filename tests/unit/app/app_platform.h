@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/text.h"
 #include "platform/forwarding_platform.h"
+#include "shell/text.h"
 #include "text_resources.h"
 
 namespace veziv::testing {
@@ -76,6 +76,12 @@ class AppPlatform : public ForwardingPlatform {
   std::vector<std::string> calls;
   std::vector<int> sounds;
 
+  // Nothing is created on the host: a silent start-up's installation stops
+  // at its first step.
+  bool CreateFolder(const std::u16string& path) override {
+    calls.push_back("CreateFolder " + ToUtf8(path));
+    return false;
+  }
   std::optional<FindEntry> FindFirst(const std::u16string& pattern) override {
     auto it = existing.find(pattern);
     if (it == existing.end()) return std::nullopt;

@@ -20,9 +20,9 @@
 
 #include "app/ip1.h"
 #include "app/mod_lang.h"
+#include "platform/forwarding_platform.h"
 #include "platform/platform.h"
 #include "shell/text.h"
-#include "platform/forwarding_platform.h"
 
 #ifndef VEZIV_TEXT_SOURCES
 #error "VEZIV_TEXT_SOURCES must name the folder of the UTF-8 text sources"

@@ -29,6 +29,7 @@ class FormLoadTest : public ::testing::Test {
 TEST_F(FormLoadTest, SecondInstanceEndsBeforeAnythingElse) {
   system_.firstInstance = false;
   EXPECT_EQ(window_.Form_Load(), Next::EndProcess);
+  EXPECT_EQ(window_.Exit, ExitStatus::kAnotherInstance);
   EXPECT_EQ(system_.calls, Calls{"ClaimSingleInstance"});
   EXPECT_TRUE(system_.boxes.empty());
   EXPECT_FALSE(window_.Controls.Form.Visible);
@@ -93,11 +94,14 @@ TEST_F(FormLoadTest, OnlyExactlyTrueIsAnAdministrator) {
     const Next next = window.Form_Load();
     EXPECT_TRUE(window.Version.IsNtPlatform);
     if (c.admin) {
+      // On to the silent installation, whose folder cannot be made here.
       EXPECT_EQ(next, Next::KeepRunning);
-      EXPECT_TRUE(system.boxes.empty());
+      ASSERT_EQ(system.boxes.size(), 1u);
+      EXPECT_EQ(system.boxes[0].text, u"Error create dir:\r\nC:\\Program Files\\Veziv_AR");
       continue;
     }
     EXPECT_EQ(next, Next::EndProcess) << c.result;
+    EXPECT_EQ(window.Exit, ExitStatus::kNotAdministrator);
     ASSERT_EQ(system.boxes.size(), 1u);
     EXPECT_EQ(system.boxes[0].text, u"Please start \"setup\" from Administrator!");
     EXPECT_EQ(system.boxes[0].title, u"setup");
@@ -116,8 +120,21 @@ TEST_F(FormLoadTest, SilentRunWithoutDirectoryUsesTheDefault) {
   EXPECT_EQ(window_.State.InstallDir, u"C:\\Program Files\\Veziv_AR");
   EXPECT_EQ(window_.Controls.Text2.Caption, u"C:\\Program Files\\Veziv_AR");
   // The installation returned, so the window opens, without the sound.
+  ASSERT_EQ(system_.boxes.size(), 1u);
+  EXPECT_EQ(system_.boxes[0].text, u"Error create dir:\r\nC:\\Program Files\\Veziv_AR");
+  EXPECT_EQ(system_.boxes[0].title, u"Installation of program: Veziv_AR");
+  EXPECT_EQ(system_.boxes[0].flags, kMbOk | kMbIconError);
   EXPECT_TRUE(window_.Controls.Form.Visible);
   EXPECT_TRUE(system_.sounds.empty());
+  EXPECT_EQ(window_.Exit, ExitStatus::kDirNotCreated);
+}
+
+TEST_F(FormLoadTest, UnattendedSilentRunEndsWhereTheWindowWouldOpen) {
+  system_.arguments = u"/s";
+  window_.State.Unattended = true;
+  EXPECT_EQ(window_.Form_Load(), Next::EndProcess);
+  EXPECT_FALSE(window_.Controls.Form.Visible);
+  EXPECT_EQ(window_.Exit, ExitStatus::kDirNotCreated);
 }
 
 TEST_F(FormLoadTest, DirectoryFromTheCommandLineStaysOutOfTheBox) {
@@ -143,6 +160,7 @@ TEST_F(FormLoadTest, NoSoundWithoutWinmm) {
 TEST_F(FormLoadTest, UnplaceableLicenceEndsStartUp) {
   system_.unconvertible = testing::AnsiBytes(testing::LicenceText(2));
   EXPECT_EQ(window_.Form_Load(), Next::EndProcess);
+  EXPECT_EQ(window_.Exit, ExitStatus::kLicenceNotShown);
   EXPECT_TRUE(system_.boxes.empty());
   EXPECT_FALSE(window_.Controls.Form.Visible);
   // The list's run already ended it: start-up applies no language again.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/text.h"
 #include "platform/forwarding_platform.h"
+#include "shell/text.h"
 
 namespace veziv {
 namespace {
