@@ -16,8 +16,10 @@ All Wine runs go through peak_memory.exe, which starts the program with an
 exact Windows command line (Wine would escape the double quotes of d="..."
 taken from Unix arguments) and reports its exit status and peak working set.
 Printed: the best time of each, the ratio (install - idle) / extract (goal
-<= 1.5), and the installer's peak working set, raw and above the idle
-program's, next to the bound installer file + member + unpacked set.
+<= 1.5), and the installer's peak working set; the share of it that the
+payload adds (over the same installer with a one-file set, whose peak is the
+window, Wine and the code) stands next to the bound installer file + member
++ unpacked set.
 
 Nothing asserts on a time. The run fails when the installer exits with a
 status other than 0, does not end, or leaves any file of the set missing or
@@ -142,7 +144,7 @@ def main():
     parser.add_argument("--pack", required=True, help="veziv-pack of the native build")
     parser.add_argument("--win32-build", required=True, help="build folder of the win32 preset")
     parser.add_argument("--make-prefix", required=True, help="tests/wine/make-prefix")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
     # The installer makes a window (hidden in silent mode): Wine needs a display.
@@ -166,6 +168,15 @@ def main():
         subprocess.run([args.pack, "build", "--stub", stub, "--from", src, "-o", installer],
                        check=True, stdout=subprocess.DEVNULL)
 
+        # The same installer around one small file: its peak is the window,
+        # Wine and the code, so that the difference is the payload's share.
+        small_src = os.path.join(work, "small")
+        os.makedirs(small_src)
+        shutil.copyfile(idle, os.path.join(small_src, "Veziv_AR.exe"))
+        small_installer = os.path.join(work, "small-setup.exe")
+        subprocess.run([args.pack, "build", "--stub", stub, "--from", small_src, "-o", small_installer],
+                       check=True, stdout=subprocess.DEVNULL)
+
         prefix = os.path.join(work, "prefix")
         subprocess.run(["cp", "-a", prepared_prefix(work, args.make_prefix), prefix], check=True)
         wine = Wine(prefix, peak)
@@ -174,6 +185,11 @@ def main():
         subprocess.run(["wineserver", "-p"], env=wine.env, check=True)
         idle_line = f'"{windows_path(idle)}"'
         wine.run(idle_line)
+
+        line = f'"{windows_path(small_installer)}" /s /q d="C:\\Bench\\Small"'
+        _, code, small_peak = wine.run(line)
+        if code != 0:
+            raise BenchFailure(f"{line} exited with status {code} (0 is installed)")
 
         times = {"install": [], "idle": [], "extract": []}
         install_peak = idle_peak = 0
@@ -211,10 +227,12 @@ def main():
             print(f"{label + ':':32} best {best[what] * 1000:6.0f} ms of {args.runs}"
                   f" ({', '.join(f'{t * 1000:.0f}' for t in times[what])})")
         print(f"(install - Wine start-up) / native extract: {ratio:.2f} (goal <= 1.5)")
-        print(f"installer peak working set: {install_peak / MiB:.1f} MiB; do-nothing program"
-              f" {idle_peak / MiB:.1f} MiB; difference {(install_peak - idle_peak) / MiB:.1f} MiB")
-        print(f"bound installer + member + set (2 x installer + set + 1 MiB): {bound / MiB:.1f} MiB;"
-              f" the difference is {'within' if install_peak - idle_peak <= bound else 'OVER'}")
+        share = install_peak - small_peak
+        print(f"installer peak working set: {install_peak / MiB:.1f} MiB; with a one-file set"
+              f" {small_peak / MiB:.1f} MiB; do-nothing program {idle_peak / MiB:.1f} MiB")
+        print(f"the payload's share (16 MiB set - one-file set): {share / MiB:.1f} MiB; bound installer"
+              f" + member + set (2 x installer + set + 1 MiB): {bound / MiB:.1f} MiB;"
+              f" {'within' if share <= bound else 'OVER'}")
     except BenchFailure as failure:
         print(f"install_bench: FAILED: {failure}", file=sys.stderr)
         return 1
