@@ -24,6 +24,12 @@
 //      and appends the trailer
 //   2  the packed file set itself; the harness compresses it with zlib into
 //      a member as the packer does (an extra field pads it to 256 bytes)
+//
+// CTest runs it for 40 seconds. Longer, by hand, from the fuzz build folder:
+//   mkdir -p /tmp/corpus && tests/fuzz/install_fuzz -max_total_time=1200 \
+//     -timeout=10 -rss_limit_mb=2048 /tmp/corpus ../../tests/fuzz/corpus/install
+// INSTALL_FUZZ_VERBOSE=1 prints, for each input that unpacks, the number of
+// the last record written and the message boxes counted.
 
 #include <stdlib.h>
 #include <sys/stat.h>
