@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "shell/file_utils.h"
 #include "shell/text.h"
@@ -133,23 +134,55 @@ bool FileSetReader::Next(FileRecord& r) {
   return true;
 }
 
+namespace {
+
+// SaveFile's steps for one file of a set. Per file, every call costs a trip
+// to the system (under Wine a round trip to its server), so the two that
+// ExtractFileSet already knows the answer to are left out: the folder is
+// made only when it differs from the previous file's, and nothing is deleted
+// where no file was found.
+std::int32_t WriteSetFile(const std::u16string& path, ByteView data, std::int32_t Attributes,
+                          std::uint64_t time, bool fileExists,
+                          std::optional<std::u16string>& readyFolder) {
+  const std::u16string folder = FolderOf(path);
+  if (folder != readyFolder) {  // also when no folder is known yet
+    if (!CreateFolderTree(folder)) return 0;
+    readyFolder = folder;
+  }
+  // Whatever its attributes, the old file goes first: a failed write leaves
+  // no stale contents behind.
+  if (fileExists) ForceDeleteFile(path);
+  Platform& platform = Platform::Current();
+  const bool written = platform.WriteFile(path, data);
+  // Time and attributes only after the contents are written and closed, the
+  // attributes last (a read-only file would refuse the time).
+  if (time != 0) platform.SetLastWriteTime(path, time);
+  if (Attributes >= 0) SetAttributes(path, Attributes);
+  return written ? static_cast<std::int32_t>(data.size()) : 0;
+}
+
+}  // namespace
+
 std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
                             const std::u16string& caption, FileSetObserver* observer) {
   FileSetReader reader(set);
   FileRecord record;
   std::int32_t result = 0;
+  std::optional<std::u16string> readyFolder;
   while (reader.Next(record)) {
     const std::u16string path = AddBackslash(targetDir) + record.name;
-    if (PathExists(path, false) && record.OverwriteFlag != 1) continue;
+    const bool exists = PathExists(path, false);
+    if (exists && record.OverwriteFlag != 1) continue;
 
     // Written straight from the set: no file is ever copied out of it.
     const ByteView data = ByteView(set).subspan(record.dataOffset, record.DataSize());
-    const auto low = static_cast<std::uint32_t>(record.LastWriteTime);
-    const auto high = static_cast<std::uint32_t>(record.LastWriteTime >> 32);
-    if (SaveFile(path, data, record.Attributes, low, high) >= 1) {
+    if (WriteSetFile(path, data, record.Attributes, record.LastWriteTime, exists, readyFolder) >=
+        1) {
       result = record.RecordNumber;
       if (observer != nullptr) observer->OnFileWritten(record, path);
     } else {
+      // The folder may have gone with the failure; make sure of it again.
+      readyFolder.reset();
       Platform::Current().ShowMessage(u"Error Save File:\r\n" + path, caption,
                                       kMbIconError | kMbOk);
     }
@@ -159,19 +192,9 @@ std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
 
 std::int32_t SaveFile(const std::u16string& path, ByteView data, std::int32_t Attributes,
                       std::uint32_t LastWriteTimeLow, std::uint32_t LastWriteTimeHigh) {
-  const std::int32_t n = static_cast<std::int32_t>(data.size()) - 1;
-  if (!CreateFolderTree(FolderOf(path))) return 0;
-  // Whatever its attributes, the old file goes first: a failed write leaves
-  // no stale contents behind.
-  ForceDeleteFile(path);
-  Platform& platform = Platform::Current();
-  const bool written = platform.WriteFile(path, data);
-  // Time and attributes only after the contents are written and closed, the
-  // attributes last (a read-only file would refuse the time).
+  std::optional<std::u16string> readyFolder;
   const std::uint64_t time = static_cast<std::uint64_t>(LastWriteTimeHigh) << 32 | LastWriteTimeLow;
-  if (time != 0) platform.SetLastWriteTime(path, time);
-  if (Attributes >= 0) SetAttributes(path, Attributes);
-  return written ? n + 1 : 0;
+  return WriteSetFile(path, data, Attributes, time, true, readyFolder);
 }
 
 }  // namespace veziv
