@@ -153,12 +153,15 @@ std::int32_t WriteSetFile(const std::u16string& path, ByteView data, std::int32_
   // no stale contents behind.
   if (fileExists) ForceDeleteFile(path);
   Platform& platform = Platform::Current();
-  const bool written = platform.WriteFile(path, data);
+  if (!platform.WriteFile(path, data)) return 0;
   // Time and attributes only after the contents are written and closed, the
-  // attributes last (a read-only file would refuse the time).
+  // attributes last (a read-only file would refuse the time). Never after a
+  // failed write: the path may name a folder (a record called "." names the
+  // installation folder itself), whose time and attributes are not the
+  // set's to change.
   if (time != 0) platform.SetLastWriteTime(path, time);
   if (Attributes >= 0) SetAttributes(path, Attributes);
-  return written ? static_cast<std::int32_t>(data.size()) : 0;
+  return static_cast<std::int32_t>(data.size());
 }
 
 }  // namespace

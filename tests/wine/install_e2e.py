@@ -206,6 +206,54 @@ class SilentInstall(InstallCase):
             tool.kill()
 
 
+class WindowInstall(InstallCase):
+    """Cases that need the window: the user's Begin after start-up."""
+
+    LI1, TEXT2, BEGIN = "#103", "#106", "#120"
+
+    def test_installer_renamed_after_start(self):
+        moved = os.path.join(self.dir, "moved.exe")
+        argv = (["wine"] if os.environ.get("DISPLAY") else ["xvfb-run", "-a", "wine"]) + [
+            windows_path(ARGS.driver), "--timeout", "90",
+            "-c", "window", "-c", "sleep 4000", "-c", "click " + self.LI1,
+            "-c", "type %s C:\\Renamed" % self.TEXT2, "-c", "click " + self.BEGIN,
+            "-c", "box", "-c", "ok", "-c", "close", "-c", "wait-exit", windows_path(self.setup)]
+        with tempfile.TemporaryFile() as out:
+            driver = subprocess.Popen(argv, env=wine_env(self.prefix), stdout=out,
+                                      stderr=subprocess.DEVNULL)
+            # The window is up within the driver's first seconds; the file goes
+            # while it waits, before Begin.
+            deadline = time.time() + 60
+            while time.time() < deadline and not self.window_shown():
+                time.sleep(0.2)
+            os.rename(self.setup, moved)
+            driver.wait(timeout=200)
+            out.seek(0)
+            from driver_transcript import parse
+            lines = parse(out.read().decode("utf-8"))
+        boxes = [Box(*line[1:4]) for line in lines if line[0] == "box"]
+        self.assertEqual(boxes, [Box("error", CAPTION, "File not found:\r\n" + windows_path(self.setup))],
+                         lines)
+        # The folder of the first step stays; nothing was unpacked into it.
+        self.assertEqual(os.listdir(self.host("Renamed")), [])
+        self.assertIn(("exit", "1"), lines)
+
+    def window_shown(self):
+        """Whether the installer's process has been running for a moment."""
+        needle = os.path.basename(self.setup).encode()
+        for pid in os.listdir("/proc"):
+            if pid.isdigit():
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        cmd = f.read()
+                except OSError:
+                    continue
+                if needle in cmd and b"veziv-driver" not in cmd:
+                    time.sleep(2)
+                    return True
+        return False
+
+
 class UnattendedInstall(InstallCase):
     def log(self):
         users = os.path.join(self.drive_c, "users")

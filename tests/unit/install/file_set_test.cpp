@@ -264,15 +264,20 @@ TEST_F(FileSetTest, OverwriteRule) {
 TEST_F(FileSetTest, FailingFileIsReportedOnceAndTheWalkGoesOn) {
   std::filesystem::create_directories(Target("taken"));  // a folder where a file should go
   WriteHost(Target("plainfile"), "x");                   // a file where a folder should go
-  const Bytes set = MakeSet({{.name = "good1.txt", .data = "1"},
-                             {.name = "taken", .data = "2"},
-                             {.name = "good3.txt", .data = "3"},
-                             {.name = "plainfile\\inner.txt", .data = "4"}});
+  const std::uint64_t folderTime = FileTimeOf(Target("taken"));
+  // The set's time and attributes must not reach the folder in the way.
+  const Bytes set = MakeSet(
+      {{.name = "good1.txt", .data = "1"},
+       {.name = "taken", .data = "2", .attributes = kAttrHidden | kAttrSystem, .time = kSomeTime},
+       {.name = "good3.txt", .data = "3"},
+       {.name = "plainfile\\inner.txt", .data = "4"}});
   // The last record fails: the result is the earlier one's number.
   EXPECT_EQ(Extract(set), 3);
   EXPECT_EQ(ReadHost(Target("good3.txt")), "3");
   ASSERT_EQ(recorder.messages.size(), 2u);
   EXPECT_EQ(recorder.messages[0].text, u"Error Save File:\r\n" + target + u"\\taken");
+  EXPECT_EQ(AttributesOf(target + u"\\taken") & (kAttrHidden | kAttrSystem), 0u);
+  EXPECT_EQ(FileTimeOf(Target("taken")), folderTime);
   EXPECT_EQ(recorder.messages[1].text,
             u"Error Save File:\r\n" + target + u"\\plainfile\\inner.txt");
   for (const auto& m : recorder.messages) {
