@@ -10,6 +10,7 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,21 @@ def check(condition, what):
 
 def run(cmd, env=None):
     return subprocess.run(cmd, capture_output=True, text=True, env=env)
+
+
+def made_stub(rng, size):
+    """PE32 headers for i386, the 16-bit marker, random bytes without the
+    marker's own bytes."""
+    image = bytearray(rng.randbytes(size).replace(b"XX", b"xx"))
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, 0x80)
+    image[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<H", image, 0x84, 0x14C)
+    struct.pack_into("<H", image, 0x80 + 22, 0x0102)
+    struct.pack_into("<H", image, 0x80 + 24, 0x10B)
+    wide = ("XXQ" + "V_!").encode("utf-16-le")
+    image[0x200:0x200 + len(wide)] = wide
+    return bytes(image)
 
 
 def make_tree(root, rng, names):
@@ -232,19 +248,19 @@ def windows_target(pack, stub, work):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
-    parser.add_argument("--stub", help="a real stub (the native setup); a made one otherwise")
+    parser.add_argument("--stub", required=True, help="the native build of the installer")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="veziv-pack-e2e-")
     try:
+        # A made 32-bit Windows program that holds the marker as the
+        # installer does, 20000 bytes and one far shorter than the 15000 the
+        # payload is padded to, and the native build of the installer.
         stubs = []
-        made = os.path.join(work, "stub.bin")
-        open(made, "wb").write(random.Random(1).randbytes(20000).replace(b"XX", b"xx"))
-        stubs.append(made)
-        empty = os.path.join(work, "empty-stub.bin")
-        open(empty, "wb").close()
-        stubs.append(empty)
-        if args.stub:
-            stubs.append(args.stub)
+        for name, size in (("stub.exe", 20000), ("short-stub.exe", 2048)):
+            made = os.path.join(work, name)
+            open(made, "wb").write(made_stub(random.Random(1), size))
+            stubs.append(made)
+        stubs.append(args.stub)
         latin = ["file", "Data", "sub dir", "a b", "x"]
         for seed in range(1, 5):
             roundtrip(args.pack, stubs[seed % len(stubs)], work, seed, latin, None, None)

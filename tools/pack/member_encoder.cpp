@@ -1,0 +1,140 @@
+#include "tools/pack/member_encoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "install/payload.h"
+
+namespace veziv::pack {
+namespace {
+
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Where a flush breaks the runs that the reader would cut at: zlib copies
+// incompressible stretches into stored blocks byte for byte, so a run of four
+// 0x1E bytes in the set (or of 0xD9, which scrambles to 0x1E, near its start)
+// reaches the member whatever the settings. A sync flush in the middle of
+// the run ends the block there and puts an empty stored block (00 00 00 FF FF)
+// between the halves.
+std::vector<std::size_t> RunBreaks(const Bytes& set) {
+  std::vector<std::size_t> breaks;
+  auto runAt = [&](std::size_t p, std::uint8_t value) {
+    return set[p] == value && set[p + 1] == value && set[p + 2] == value && set[p + 3] == value;
+  };
+  for (std::size_t p = 0; p + 4 <= set.size(); ++p) {
+    const bool inHead = p + 4 <= 2 * static_cast<std::size_t>(kScrambledLength);
+    if (runAt(p, 0x1E) || (inHead && runAt(p, 0x1E ^ kScrambleKey))) breaks.push_back(p + 2);
+  }
+  return breaks;
+}
+
+// Raw deflate of `set` with fixed settings, flushed at `breaks`.
+Bytes Deflate(const Bytes& set, int level, int strategy, const std::vector<std::size_t>& breaks) {
+  z_stream zs{};
+  if (deflateInit2(&zs, level, Z_DEFLATED, -15, 9, strategy) != Z_OK)
+    throw CommandError("zlib cannot start");
+  // Each flush adds an empty stored block and at most one partial byte.
+  Bytes out(deflateBound(&zs, static_cast<uLong>(set.size())) + 8 * breaks.size() + 64);
+  zs.next_in = const_cast<Bytef*>(set.data());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  std::size_t fed = 0;
+  int rc = Z_OK;
+  for (std::size_t i = 0; i <= breaks.size() && rc == Z_OK; ++i) {
+    const std::size_t until = i < breaks.size() ? breaks[i] : set.size();
+    zs.avail_in = static_cast<uInt>(until - fed);
+    fed = until;
+    rc = deflate(&zs, i < breaks.size() ? Z_SYNC_FLUSH : Z_FINISH);
+    if (zs.avail_out == 0) rc = Z_BUF_ERROR;
+  }
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw CommandError("zlib failed to compress the file set");
+  return out;
+}
+
+// A gzip member of at least 256 bytes: MTIME 0, and an extra field that pads
+// short members (the reader unscrambles 256 bytes).
+Bytes MakeMember(const Bytes& set, const Bytes& data) {
+  Bytes member = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0x0B};
+  const std::size_t bare = member.size() + data.size() + 8;
+  if (bare < static_cast<std::size_t>(kScrambledLength)) {
+    const std::size_t xlen = std::max<std::size_t>(kScrambledLength - bare - 2, 4);
+    member[3] |= 0x04;  // FEXTRA
+    member.push_back(static_cast<std::uint8_t>(xlen));
+    member.push_back(static_cast<std::uint8_t>(xlen >> 8));
+    member.push_back('V');  // one subfield, RFC 1952 style
+    member.push_back('Z');
+    member.push_back(static_cast<std::uint8_t>(xlen - 4));
+    member.push_back(static_cast<std::uint8_t>((xlen - 4) >> 8));
+    member.insert(member.end(), xlen - 4, 0);
+  }
+  member.insert(member.end(), data.begin(), data.end());
+  Put32(member, static_cast<std::uint32_t>(crc32(0L, set.data(), static_cast<uInt>(set.size()))));
+  Put32(member, static_cast<std::uint32_t>(set.size()));
+  return member;
+}
+
+// The member as stored, or empty when the reader would cut it early: the
+// first run of four 0x1E bytes from index 12 on must be the trailer itself.
+Bytes Stored(const Bytes& member) {
+  Bytes stored = member;
+  for (std::int32_t i = 0; i < kScrambledLength; ++i) stored[i] ^= kScrambleKey;
+  stored.insert(stored.end(), 4, 0x1E);
+  const std::int32_t cut = FindBytes(kPayloadTrailer, stored, kTrailerSearchStart);
+  if (cut != static_cast<std::int32_t>(member.size())) return {};
+  stored.resize(member.size());
+  return stored;
+}
+
+}  // namespace
+
+// Compresses the set so that every rule of the reader holds. A run of four
+// 0x1E bytes where the reader would see it comes from the deflate stream by
+// chance, from the set's own bytes copied into stored blocks, or from the
+// CRC: other zlib settings change the first, flushes inside the set's runs
+// the second, a different closing separator byte (never read) the third.
+EncodedMember EncodeMember(Bytes& set, Progress& progress, bool& tooLarge) {
+  struct Setting {
+    int level, strategy;
+  };
+  constexpr Setting kSettings[] = {
+      {9, Z_DEFAULT_STRATEGY},
+      {8, Z_DEFAULT_STRATEGY},
+      {9, Z_FILTERED},
+      {6, Z_DEFAULT_STRATEGY},
+      {9, Z_RLE},
+      {9, Z_HUFFMAN_ONLY},
+  };
+  const std::vector<std::size_t> none, breaks = RunBreaks(set);
+  for (const std::vector<std::size_t>* flushes : {&none, &breaks}) {
+    if (flushes == &breaks && breaks.empty()) break;
+    for (std::uint8_t separator = 0; separator < 3; ++separator) {
+      set.back() = separator;
+      for (const Setting& s : kSettings) {
+        progress.Step("compressing");
+        const Bytes data = Deflate(set, s.level, s.strategy, *flushes);
+        // The first setting compresses best; the others are only tried to
+        // move the bytes where the reader would cut.
+        if (data.size() > kMaxCompressed) {
+          if (flushes == &none && separator == 0 && &s == &kSettings[0]) {
+            tooLarge = true;
+            return {{}, data.size(), {}};
+          }
+          continue;
+        }
+        Bytes stored = Stored(MakeMember(set, data));
+        if (!stored.empty())
+          return {std::move(stored), data.size(), "zlib level " + std::to_string(s.level)};
+      }
+    }
+  }
+  throw CommandError(
+      "every encoding of the payload holds four 0x1E bytes where the installer would cut it");
+}
+
+}  // namespace veziv::pack
