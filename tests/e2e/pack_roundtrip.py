@@ -245,6 +245,33 @@ def windows_target(pack, stub, work):
           "windows target: file not in the prefix's drive C:")
 
 
+def longest_name(pack, stub, work):
+    """A name of 256 bytes, the longest a record holds, packed from a source
+    folder whose host path runs far past 260 characters, and installed into
+    C:\\ of a prefix: 3 + 256 = 259 characters, the most Windows reaches."""
+    rel = "/".join(["d" * 100, "e" * 100, "f" * 54])
+    src = os.path.join(work, "longest-src")
+    os.makedirs(os.path.dirname(os.path.join(src, rel)))
+    with open(os.path.join(src, rel), "wb") as f:
+        f.write(b"longest")
+    os.setxattr(os.path.join(src, rel), "user.DOSATTRIB", b"0x22")
+    out = os.path.join(work, "longest.exe")
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", out])
+    check(r.returncode == 0, f"longest name: build failed: {r.stderr.strip()}")
+    listing = run([pack, "list", out]).stdout
+    check(rel.replace("/", "\\") in listing and "0x22" in listing,
+          f"longest name: not listed whole, with its attributes: {listing}")
+    prefix = os.path.join(work, "longest-prefix")
+    os.makedirs(os.path.join(prefix, "drive_c"))
+    os.makedirs(os.path.join(prefix, "dosdevices"))
+    os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
+    r = run([pack, "extract", out, "C:\\"], dict(os.environ, WINEPREFIX=prefix))
+    check(r.returncode == 0, f"longest name: extract failed: {r.stderr.strip()}")
+    placed = os.path.join(prefix, "drive_c", rel)
+    check(os.path.exists(placed) and open(placed, "rb").read() == b"longest",
+          "longest name: not installed")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
@@ -272,6 +299,7 @@ def main():
         damaged(args.pack, stubs[0], work)
         trailer_runs(args.pack, stubs[0], work)
         windows_target(args.pack, stubs[0], work)
+        longest_name(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:
