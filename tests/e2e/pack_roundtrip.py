@@ -272,6 +272,61 @@ def longest_name(pack, stub, work):
           "longest name: not installed")
 
 
+def de_bruijn(k, n):
+    """Every sequence of n symbols out of k exactly once: no repeat of three
+    bytes for a deflate match to take."""
+    a, seq = [0] * k * n, []
+
+    def gen(t, p):
+        if t > n:
+            if n % p == 0:
+                seq.extend(a[1:p + 1])
+        else:
+            a[t] = a[t - p]
+            gen(t + 1, p)
+            for j in range(a[t - p] + 1, k):
+                a[t] = j
+                gen(t + 1, t)
+    gen(1, 1)
+    return seq
+
+
+def compression(pack, stub, work):
+    """libdeflate at the default level where the installer's decoder takes
+    its stream; zlib where it does not (on data without a single match,
+    libdeflate writes a distance code the decoder refuses); the strongest
+    level no larger than the default; the ratio printed."""
+    src = os.path.join(work, "level-src")
+    os.makedirs(src)
+    rng = random.Random(12)
+    text = b" ".join(rng.choice([b"veziv", b"setup", b"install", b"file", b"data"])
+                     for _ in range(40000))
+    open(os.path.join(src, "text.txt"), "wb").write(text)
+    sizes = {}
+    for level in ("1", None, "best"):
+        out = os.path.join(work, f"level-{level}.exe")
+        r = run([pack, "build", "--stub", stub, "--from", src, "-o", out]
+                + (["--level", level] if level else []))
+        check(r.returncode == 0, f"level {level}: build failed: {r.stderr.strip()}")
+        sizes[level] = os.path.getsize(out) if r.returncode == 0 else 0
+        expected = {"1": "libdeflate level 1", None: "libdeflate level 9",
+                    "best": "libdeflate level 12"}[level]
+        check(expected in r.stdout and "%" in r.stdout, f"level {level}: said {r.stdout.strip()}")
+    check(sizes["best"] <= sizes[None] <= sizes["1"], f"levels do not order the sizes: {sizes}")
+
+    plain = os.path.join(work, "no-match-src")
+    os.makedirs(plain)
+    data = bytes(65 + x for x in de_bruijn(20, 3))
+    open(os.path.join(plain, "f.bin"), "wb").write(data)
+    out = os.path.join(work, "no-match.exe")
+    r = run([pack, "build", "--stub", stub, "--from", plain, "-o", out])
+    check(r.returncode == 0 and "zlib level 9" in r.stdout,
+          f"no-match: not packed with zlib: {r.stdout.strip()} {r.stderr.strip()}")
+    dst = os.path.join(work, "no-match-dst")
+    check(run([pack, "extract", out, dst]).returncode == 0
+          and open(os.path.join(dst, "f.bin"), "rb").read() == data, "no-match: not extracted")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
@@ -300,6 +355,7 @@ def main():
         trailer_runs(args.pack, stubs[0], work)
         windows_target(args.pack, stubs[0], work)
         longest_name(args.pack, stubs[0], work)
+        compression(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:

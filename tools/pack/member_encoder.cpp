@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "codec/gzip.h"
 #include "install/payload.h"
+#include "tools/pack/raw_deflate.h"
 
 namespace veziv::pack {
 namespace {
@@ -91,19 +94,42 @@ Bytes Stored(const Bytes& member) {
   return stored;
 }
 
+// Whether the installer's decoder takes the member, CRC and length included.
+bool DecoderAccepts(const Bytes& member) {
+  Bytes copy = member;
+  Cls_GZip gzip;
+  return gzip.UnPack(copy);
+}
+
 }  // namespace
 
-// Compresses the set so that every rule of the reader holds. A run of four
-// 0x1E bytes where the reader would see it comes from the deflate stream by
-// chance, from the set's own bytes copied into stored blocks, or from the
-// CRC: other zlib settings change the first, flushes inside the set's runs
-// the second, a different closing separator byte (never read) the third.
-EncodedMember EncodeMember(Bytes& set, Progress& progress, bool& tooLarge) {
+// Compresses the set so that every rule of the reader holds. libdeflate
+// comes first, once per closing separator byte (never read), which moves
+// the CRC where it would hold a run of four 0x1E bytes; its stream is kept
+// only when the installer's decoder takes it. Otherwise zlib, which writes
+// complete codes only: a run where the reader would see it comes from the
+// deflate stream by chance, from the set's own bytes copied into stored
+// blocks, or from the CRC; other zlib settings change the first, flushes
+// inside the set's runs the second, the separator byte the third.
+EncodedMember EncodeMember(Bytes& set, int level, Progress& progress, bool& tooLarge) {
+  for (std::uint8_t separator = 0; separator < 3; ++separator) {
+    set.back() = separator;
+    progress.Step("compressing");
+    const std::optional<Bytes> data = LibdeflateCompress(set, level);
+    if (!data || data->size() > kMaxCompressed) break;
+    const Bytes member = MakeMember(set, *data);
+    Bytes stored = Stored(member);
+    if (stored.empty()) continue;
+    progress.Step("checking");
+    if (!DecoderAccepts(member)) break;
+    return {std::move(stored), data->size(), "libdeflate level " + std::to_string(level)};
+  }
+
   struct Setting {
     int level, strategy;
   };
-  constexpr Setting kSettings[] = {
-      {9, Z_DEFAULT_STRATEGY},
+  const Setting kSettings[] = {
+      {std::min(level, 9), Z_DEFAULT_STRATEGY},
       {8, Z_DEFAULT_STRATEGY},
       {9, Z_FILTERED},
       {6, Z_DEFAULT_STRATEGY},

@@ -21,9 +21,13 @@ struct EncodedMember {
   std::string method;              // "zlib level 9", for the report
 };
 
-// Encodes `set` (its closing separator byte may be changed: it is never
-// read). Fails with an empty `stored` and `tooLarge` set when the best
-// encoding exceeds the limit, with `compressedSize` its size.
-EncodedMember EncodeMember(Bytes& set, Progress& progress, bool& tooLarge);
+// The level a build compresses at unless told otherwise.
+inline constexpr int kDefaultLevel = 9;
+
+// Encodes `set` at `level` (1 to 12; zlib takes at most 9). Its closing
+// separator byte may be changed: it is never read. Fails with an empty
+// `stored` and `tooLarge` set when the best encoding exceeds the limit, with
+// `compressedSize` its size.
+EncodedMember EncodeMember(Bytes& set, int level, Progress& progress, bool& tooLarge);
 
 }  // namespace veziv::pack

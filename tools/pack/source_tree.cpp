@@ -22,7 +22,7 @@ constexpr std::uint64_t kMaxFileSize = 31457281;  // DataUpperBound + 1
 constexpr std::size_t kMaxWindowsPath = 259;
 
 std::string Quote(const std::u16string& name) {
-  return "'" + ToUtf8(name) + "'";
+  return Concat({"'", ToUtf8(name), "'"});
 }
 
 // The attribute word through the platform layer. A host path too long for

@@ -18,6 +18,12 @@ constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
 }  // namespace
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
 std::string ReasonOf(const std::error_code& ec) {
   return ec.message();
 }

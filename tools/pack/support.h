@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,10 @@ namespace veziv::pack {
 struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Texts joined by appending: GCC 12 at -O3 takes "text" + std::string for
+// an overlapping copy (-Wrestrict), which fails the build.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 // The system's reason for an error code or for errno, as the C library words
 // it ("Permission denied").

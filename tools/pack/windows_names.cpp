@@ -6,6 +6,7 @@
 
 #include "install/file_set.h"
 #include "shell/text.h"
+#include "tools/pack/support.h"
 
 namespace veziv::pack {
 namespace {
@@ -36,7 +37,7 @@ bool IsDeviceName(std::u16string_view component) {
 
 std::string Shown(char16_t c) {
   if (c < 0x20) return "a control character";
-  return "'" + ToUtf8(std::u16string(1, c)) + "'";
+  return Concat({"'", ToUtf8(std::u16string(1, c)), "'"});
 }
 
 }  // namespace
@@ -48,11 +49,11 @@ std::string WindowsNameProblem(const std::u16string& name) {
     std::size_t end = name.find(u'\\', begin);
     if (end == std::u16string::npos) end = name.size();
     const std::u16string_view part(name.data() + begin, end - begin);
-    const std::string shown = "'" + ToUtf8(part) + "'";
+    const std::string shown = Concat({"'", ToUtf8(part), "'"});
     if (part.empty()) return "has an empty component";
     for (const char16_t c : part) {
       if (c < 0x20 || std::u16string_view(u"<>:\"|/?*").find(c) != std::u16string_view::npos)
-        return "holds " + Shown(c) + ", which Windows file names cannot hold";
+        return Concat({"holds ", Shown(c), ", which Windows file names cannot hold"});
     }
     if (part != u"." && part != u".." && (part.back() == u'.' || part.back() == u' '))
       return "has the component " + shown + " ending in " +

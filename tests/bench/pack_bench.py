@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""`veziv-pack build` side by side with `tar -czf` of the same folder: wall
+time, peak memory, and the installer's size against the installer the zlib
+level 9 packer made before (the same file set, deflated by zlib at level 9,
+memLevel 9, as that packer did) and against the tar archive. Two folders:
+the sample (--sample, by default the sources of examples/) and a mixed
+15 MiB folder (program-like binaries, text, incompressible media, many
+small files). Figures only: nothing here asserts on a time."""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+MiB = 1 << 20
+GNU_TIME = "/usr/bin/time"
+MARKER = ("XXQ" + "V_!").encode()
+
+
+def words(rng, size, vocabulary):
+    out = b"".join(rng.choices(vocabulary, k=size // 4 + 16))
+    return out[:size]
+
+
+def program_like(rng, size):
+    """Bytes with the statistics of machine code: short opcodes, small
+    immediates, repeated addresses and padding."""
+    ops = [bytes([0x55]), bytes([0x89, 0xE5]), bytes([0x8B, 0x45]), bytes([0xE8]),
+           bytes([0xC3]), bytes([0x83, 0xEC]), bytes([0x0F, 0xB6]), bytes([0x90] * 4)]
+    addresses = [rng.randbytes(4) for _ in range(300)]
+    out = bytearray()
+    while len(out) < size:
+        out += rng.choice(ops)
+        roll = rng.random()
+        if roll < 0.4:
+            out += rng.choice(addresses)
+        elif roll < 0.7:
+            out.append(rng.randrange(64))
+    return bytes(out[:size])
+
+
+def make_mixed(root, rng):
+    letters = b"abcdefghijklmnopqrstuvwxyz"
+    vocabulary = [bytes(rng.choices(letters, k=rng.randint(2, 9))) + rng.choice([b" ", b"\n"])
+                  for _ in range(2000)]
+    large = [("bin/app.exe", program_like(rng, 4 * MiB)),
+             ("bin/engine.dll", program_like(rng, 3 * MiB)),
+             ("docs/manual.txt", words(rng, 2 * MiB, vocabulary)),
+             ("media/intro.dat", rng.randbytes(2 * MiB))]
+    total = 0
+    for rel, data in large:
+        write(os.path.join(root, rel), data)
+        total += len(data)
+    i = 0
+    while total < 15 * MiB:
+        data = (words(rng, rng.randint(300, 8000), vocabulary) if i % 10
+                else program_like(rng, rng.randint(2000, 30000)))
+        write(os.path.join(root, f"data/group{i % 30}/item {i}.txt"), data)
+        total += len(data)
+        i += 1
+    return total
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def timed(cmd):
+    """Wall time, peak RSS in bytes and standard output of one run."""
+    start = time.perf_counter()
+    proc = subprocess.run([GNU_TIME, "-f", "%M"] + cmd, capture_output=True, text=True)
+    wall = time.perf_counter() - start
+    if proc.returncode != 0:
+        sys.exit(f"failed: {' '.join(cmd)}: {proc.stderr.strip()}")
+    return wall, int(proc.stderr.strip().splitlines()[-1]) * 1024, proc.stdout
+
+
+def file_set_of(installer):
+    """The file set inside an installer, read as the installer reads it."""
+    data = open(installer, "rb").read()
+    start = data.index(MARKER, 15000) + len(MARKER)
+    cut = data.index(b"\x1e" * 4, start + 12)
+    member = bytearray(data[start:cut])
+    for i in range(256):
+        member[i] ^= 0xC7
+    return zlib.decompress(bytes(member), 16 + 15), len(data) - (cut - start)
+
+
+def zlib9_size(file_set):
+    """The deflate stream the zlib level 9 packer wrote for this set."""
+    c = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+    return len(c.compress(file_set) + c.flush())
+
+
+def bench(name, pack, stub, src, runs, work, levels):
+    archive = os.path.join(work, "files.tar.gz")
+    tar_times, tar_rss = [], 0
+    for _ in range(runs):
+        wall, rss, _ = timed(["tar", "-czf", archive, "-C", src, "."])
+        tar_times.append(wall)
+        tar_rss = max(tar_rss, rss)
+    tar_size = os.path.getsize(archive)
+    installer = os.path.join(work, "setup.exe")
+    print(f"{name}: tar -czf best {min(tar_times) * 1000:.0f} ms, {tar_size} bytes, "
+          f"peak {tar_rss / MiB:.1f} MiB")
+    for level in levels:
+        times, peak = [], 0
+        for _ in range(runs):
+            wall, rss, out = timed([pack, "build", "--stub", stub, "--from", src, "-o", installer,
+                                    "--level", level])
+            times.append(wall)
+            peak = max(peak, rss)
+        file_set, framing = file_set_of(installer)
+        size = os.path.getsize(installer)
+        before = framing + zlib9_size(file_set) + 18  # the member's header and trailer
+        payload = size - os.path.getsize(stub)
+        print(f"{name}: veziv-pack build --level {level}: best {min(times) * 1000:.0f} ms "
+              f"({min(times) / min(tar_times):.2f} x tar), peak {peak / MiB:.1f} MiB "
+              f"({peak / len(file_set):.2f} x the {len(file_set)}-byte set); installer {size} "
+              f"bytes, {size / before:.4f} x the zlib-9 installer; payload "
+              f"{payload / tar_size:.3f} x the tar.gz; {out.strip().split('; ')[-1]}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pack", required=True)
+    parser.add_argument("--stub", required=True)
+    parser.add_argument("--sample", default=os.path.join(os.path.dirname(__file__), "..", "..",
+                                                         "examples"))
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    if not os.path.exists(GNU_TIME):
+        sys.exit("needs GNU time (/usr/bin/time, Debian package time)")
+    work = tempfile.mkdtemp(prefix="veziv-pack-bench-")
+    try:
+        mixed = os.path.join(work, "mixed")
+        make_mixed(mixed, random.Random(2026))
+        levels = ["9", "best", "6"]
+        bench("sample", args.pack, args.stub, os.path.abspath(args.sample), args.runs, work,
+              levels)
+        bench("mixed 15 MiB", args.pack, args.stub, mixed, args.runs, work, levels)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
