@@ -5,7 +5,8 @@ level 9 packer made before (the same file set, deflated by zlib at level 9,
 memLevel 9, as that packer did) and against the tar archive. Two folders:
 the sample (--sample, by default the sources of examples/) and a mixed
 15 MiB folder (program-like binaries, text, incompressible media, many
-small files). Figures only: nothing here asserts on a time."""
+small files, taken from this machine's /usr). Figures only: nothing here
+asserts on a time."""
 
 import argparse
 import os
@@ -44,18 +45,44 @@ def program_like(rng, size):
     return bytes(out[:size])
 
 
+def host_files(top, accept, limit):
+    """Regular files below `top`, in name order, that `accept` takes, until
+    `limit` bytes: real programs and texts, the same on every run here."""
+    picked, total = [], 0
+    for folder, dirs, files in os.walk(top):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            size = os.path.getsize(path)
+            if size == 0 or not accept(name, size) or total + size > limit:
+                continue
+            picked.append(path)
+            total += size
+            if total > limit - 4096:
+                return picked, total
+    return picked, total
+
+
 def make_mixed(root, rng):
+    """15 MiB as a program's folder holds it: executables and libraries,
+    text (headers, documents), already compressed files, many small files.
+    Taken from this machine's /usr where it has them; made up otherwise."""
+    groups = [("bin", "/usr/bin", lambda n, s: 50000 <= s <= 3 * MiB, 7 * MiB),
+              ("include", "/usr/include", lambda n, s: n.endswith(".h"), 4 * MiB),
+              ("packed", "/usr/share/doc", lambda n, s: n.endswith(".gz"), 1536 * 1024),
+              ("doc", "/usr/share/doc", lambda n, s: not n.endswith(".gz"), 2 * MiB)]
+    total = 0
+    for name, top, accept, limit in groups:
+        paths, size = host_files(top, accept, limit)
+        for i, path in enumerate(paths):
+            rel = os.path.relpath(path, top).replace(os.sep, "_")
+            write(os.path.join(root, name, f"{i % 20}", rel), open(path, "rb").read())
+        total += size
     letters = b"abcdefghijklmnopqrstuvwxyz"
     vocabulary = [bytes(rng.choices(letters, k=rng.randint(2, 9))) + rng.choice([b" ", b"\n"])
                   for _ in range(2000)]
-    large = [("bin/app.exe", program_like(rng, 4 * MiB)),
-             ("bin/engine.dll", program_like(rng, 3 * MiB)),
-             ("docs/manual.txt", words(rng, 2 * MiB, vocabulary)),
-             ("media/intro.dat", rng.randbytes(2 * MiB))]
-    total = 0
-    for rel, data in large:
-        write(os.path.join(root, rel), data)
-        total += len(data)
     i = 0
     while total < 15 * MiB:
         data = (words(rng, rng.randint(300, 8000), vocabulary) if i % 10
@@ -142,7 +169,7 @@ def main():
     try:
         mixed = os.path.join(work, "mixed")
         make_mixed(mixed, random.Random(2026))
-        levels = ["9", "best", "6"]
+        levels = ["8", "9", "best", "6"]
         bench("sample", args.pack, args.stub, os.path.abspath(args.sample), args.runs, work,
               levels)
         bench("mixed 15 MiB", args.pack, args.stub, mixed, args.runs, work, levels)

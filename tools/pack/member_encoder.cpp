@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "codec/gzip.h"
 #include "install/payload.h"
 #include "tools/pack/raw_deflate.h"
 
@@ -55,16 +54,23 @@ Bytes Deflate(const Bytes& set, int level, int strategy, const std::vector<std::
     if (zs.avail_out == 0) rc = Z_BUF_ERROR;
   }
   out.resize(zs.total_out);
+  out.shrink_to_fit();  // the bound is about the size of the set
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw CommandError("zlib failed to compress the file set");
   return out;
 }
 
-// A gzip member of at least 256 bytes: MTIME 0, and an extra field that pads
-// short members (the reader unscrambles 256 bytes).
-Bytes MakeMember(const Bytes& set, const Bytes& data) {
+// The member as stored, built around `data` in one block: a gzip header
+// with MTIME 0 (and an extra field that pads short members: the reader
+// unscrambles 256 bytes), the data, CRC and length, the first 256 bytes
+// scrambled. Empty when the reader would cut it early: the first run of four
+// 0x1E bytes from index 12 on must be the trailer itself. `nearEnd` tells
+// whether that early run touched the last 16 bytes, which another closing
+// separator byte changes; a run further in stays whatever it is.
+Bytes StoredMember(std::uint32_t crc, std::size_t setSize, Bytes data, bool& nearEnd) {
   Bytes member = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0x0B};
   const std::size_t bare = member.size() + data.size() + 8;
+  member.reserve(std::max<std::size_t>(bare, kScrambledLength) + 16);
   if (bare < static_cast<std::size_t>(kScrambledLength)) {
     const std::size_t xlen = std::max<std::size_t>(kScrambledLength - bare - 2, 4);
     member[3] |= 0x04;  // FEXTRA
@@ -77,52 +83,49 @@ Bytes MakeMember(const Bytes& set, const Bytes& data) {
     member.insert(member.end(), xlen - 4, 0);
   }
   member.insert(member.end(), data.begin(), data.end());
-  Put32(member, static_cast<std::uint32_t>(crc32(0L, set.data(), static_cast<uInt>(set.size()))));
-  Put32(member, static_cast<std::uint32_t>(set.size()));
+  Bytes().swap(data);
+  Put32(member, crc);
+  Put32(member, static_cast<std::uint32_t>(setSize));
+
+  const std::size_t size = member.size();
+  for (std::int32_t i = 0; i < kScrambledLength; ++i) member[i] ^= kScrambleKey;
+  member.insert(member.end(), 4, 0x1E);
+  const std::int32_t cut = FindBytes(kPayloadTrailer, member, kTrailerSearchStart);
+  if (cut != static_cast<std::int32_t>(size)) {
+    nearEnd = static_cast<std::size_t>(cut) + 4 + 16 > size;
+    return {};
+  }
+  member.resize(size);
   return member;
 }
 
-// The member as stored, or empty when the reader would cut it early: the
-// first run of four 0x1E bytes from index 12 on must be the trailer itself.
-Bytes Stored(const Bytes& member) {
-  Bytes stored = member;
-  for (std::int32_t i = 0; i < kScrambledLength; ++i) stored[i] ^= kScrambleKey;
-  stored.insert(stored.end(), 4, 0x1E);
-  const std::int32_t cut = FindBytes(kPayloadTrailer, stored, kTrailerSearchStart);
-  if (cut != static_cast<std::int32_t>(member.size())) return {};
-  stored.resize(member.size());
-  return stored;
-}
-
-// Whether the installer's decoder takes the member, CRC and length included.
-bool DecoderAccepts(const Bytes& member) {
-  Bytes copy = member;
-  Cls_GZip gzip;
-  return gzip.UnPack(copy);
+std::uint32_t Crc32Of(const Bytes& set) {
+  return static_cast<std::uint32_t>(crc32(0L, set.data(), static_cast<uInt>(set.size())));
 }
 
 }  // namespace
 
 // Compresses the set so that every rule of the reader holds. libdeflate
-// comes first, once per closing separator byte (never read), which moves
-// the CRC where it would hold a run of four 0x1E bytes; its stream is kept
-// only when the installer's decoder takes it. Otherwise zlib, which writes
-// complete codes only: a run where the reader would see it comes from the
-// deflate stream by chance, from the set's own bytes copied into stored
-// blocks, or from the CRC; other zlib settings change the first, flushes
-// inside the set's runs the second, the separator byte the third.
-EncodedMember EncodeMember(Bytes& set, int level, Progress& progress, bool& tooLarge) {
-  for (std::uint8_t separator = 0; separator < 3; ++separator) {
+// comes first (when `libdeflate` is true), once per closing separator byte
+// (never read), which moves the CRC where it would hold a run of four 0x1E
+// bytes. Otherwise zlib, which writes complete codes only: a run where the
+// reader would see it comes from the deflate stream by chance, from the
+// set's own bytes copied into stored blocks, or from the CRC; other zlib
+// settings change the first, flushes inside the set's runs the second, the
+// separator byte the third.
+EncodedMember EncodeMember(Bytes& set, int level, bool libdeflate, Progress& progress,
+                           bool& tooLarge) {
+  for (std::uint8_t separator = 0; libdeflate && separator < 3; ++separator) {
     set.back() = separator;
     progress.Step("compressing");
-    const std::optional<Bytes> data = LibdeflateCompress(set, level);
-    if (!data || data->size() > kMaxCompressed) break;
-    const Bytes member = MakeMember(set, *data);
-    Bytes stored = Stored(member);
-    if (stored.empty()) continue;
-    progress.Step("checking");
-    if (!DecoderAccepts(member)) break;
-    return {std::move(stored), data->size(), "libdeflate level " + std::to_string(level)};
+    std::optional<Bytes> data = LibdeflateCompress(set, level, kMaxCompressed);
+    if (!data) break;  // none, or too large: zlib says how large
+    const std::size_t compressed = data->size();
+    bool nearEnd = false;
+    Bytes stored = StoredMember(Crc32Of(set), set.size(), std::move(*data), nearEnd);
+    if (!stored.empty())
+      return {std::move(stored), compressed, "libdeflate level " + std::to_string(level), true};
+    if (!nearEnd) break;
   }
 
   struct Setting {
@@ -136,28 +139,44 @@ EncodedMember EncodeMember(Bytes& set, int level, Progress& progress, bool& tooL
       {9, Z_RLE},
       {9, Z_HUFFMAN_ONLY},
   };
+  // The first setting compresses best; the others are only tried to move
+  // the bytes where the reader would cut. Runs the set itself holds reach
+  // the member through stored blocks whatever the setting, so the flushes
+  // that break them come second, before the settings are gone through.
+  struct Attempt {
+    const std::vector<std::size_t>* flushes;
+    std::uint8_t separator;
+    const Setting* setting;
+  };
   const std::vector<std::size_t> none, breaks = RunBreaks(set);
+  std::vector<Attempt> attempts = {{&none, 0, &kSettings[0]}};
+  if (!breaks.empty()) attempts.push_back({&breaks, 0, &kSettings[0]});
   for (const std::vector<std::size_t>* flushes : {&none, &breaks}) {
     if (flushes == &breaks && breaks.empty()) break;
     for (std::uint8_t separator = 0; separator < 3; ++separator) {
-      set.back() = separator;
-      for (const Setting& s : kSettings) {
-        progress.Step("compressing");
-        const Bytes data = Deflate(set, s.level, s.strategy, *flushes);
-        // The first setting compresses best; the others are only tried to
-        // move the bytes where the reader would cut.
-        if (data.size() > kMaxCompressed) {
-          if (flushes == &none && separator == 0 && &s == &kSettings[0]) {
-            tooLarge = true;
-            return {{}, data.size(), {}};
-          }
-          continue;
-        }
-        Bytes stored = Stored(MakeMember(set, data));
-        if (!stored.empty())
-          return {std::move(stored), data.size(), "zlib level " + std::to_string(s.level)};
+      for (const Setting& setting : kSettings) {
+        if (separator != 0 || &setting != &kSettings[0])
+          attempts.push_back({flushes, separator, &setting});
       }
     }
+  }
+  for (const Attempt& a : attempts) {
+    set.back() = a.separator;
+    progress.Step("compressing");
+    Bytes data = Deflate(set, a.setting->level, a.setting->strategy, *a.flushes);
+    if (data.size() > kMaxCompressed) {
+      if (&a == &attempts.front()) {
+        tooLarge = true;
+        return {{}, data.size(), {}, false};
+      }
+      continue;
+    }
+    const std::size_t compressed = data.size();
+    bool nearEnd = false;
+    Bytes stored = StoredMember(Crc32Of(set), set.size(), std::move(data), nearEnd);
+    if (!stored.empty())
+      return {std::move(stored), compressed, "zlib level " + std::to_string(a.setting->level),
+              false};
   }
   throw CommandError(
       "every encoding of the payload holds four 0x1E bytes where the installer would cut it");

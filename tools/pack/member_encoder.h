@@ -18,16 +18,22 @@ inline constexpr std::uint64_t kMaxCompressed = 8388607;  // n of UnPack
 struct EncodedMember {
   Bytes stored;                    // the member as stored: bytes 0..255 scrambled
   std::size_t compressedSize = 0;  // the deflate stream alone
-  std::string method;              // "zlib level 9", for the report
+  std::string method;              // "libdeflate level 9", for the report
+  bool libdeflate = false;
 };
 
-// The level a build compresses at unless told otherwise.
-inline constexpr int kDefaultLevel = 9;
+// The level a build compresses at unless told otherwise: libdeflate's 8
+// writes within a few hundredths of a percent of its 9 and, on a mixed
+// folder here, in the time tar -czf takes (9: about 1.2 times that).
+inline constexpr int kDefaultLevel = 8;
 
-// Encodes `set` at `level` (1 to 12; zlib takes at most 9). Its closing
-// separator byte may be changed: it is never read. Fails with an empty
-// `stored` and `tooLarge` set when the best encoding exceeds the limit, with
-// `compressedSize` its size.
-EncodedMember EncodeMember(Bytes& set, int level, Progress& progress, bool& tooLarge);
+// Encodes `set` at `level` (1 to 12; zlib takes at most 9), with libdeflate
+// first when `libdeflate` is true. Its closing separator byte may be
+// changed: it is never read. Fails with an empty `stored` and `tooLarge` set
+// when the best encoding exceeds the limit, with `compressedSize` its size.
+// Whether the installer's decoder takes a libdeflate stream is for the
+// caller to find out (it reads every installer back); zlib's it always does.
+EncodedMember EncodeMember(Bytes& set, int level, bool libdeflate, Progress& progress,
+                           bool& tooLarge);
 
 }  // namespace veziv::pack

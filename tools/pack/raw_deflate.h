@@ -1,6 +1,6 @@
 // Raw deflate through libdeflate, where this build of veziv-pack has it:
-// smaller and faster than zlib, but its streams are taken only after the
-// installer's own decoder has accepted them (libdeflate may write a
+// smaller and faster than zlib, but its streams are kept only once the
+// installer's own decoder has read them back (libdeflate may write a
 // distance code of one code or none, which that decoder refuses).
 
 #pragma once
@@ -14,7 +14,8 @@ namespace veziv::pack {
 // The strongest level a build offers: 12 with libdeflate, 9 with zlib alone.
 int StrongestLevel();
 
-// `data` compressed at `level` (1 to 12); nullopt without libdeflate.
-std::optional<Bytes> LibdeflateCompress(const Bytes& data, int level);
+// `data` compressed at `level` (1 to 12); nullopt without libdeflate or
+// when the stream would exceed `maxSize` bytes.
+std::optional<Bytes> LibdeflateCompress(const Bytes& data, int level, std::size_t maxSize);
 
 }  // namespace veziv::pack

@@ -8,7 +8,7 @@ int StrongestLevel() {
   return 9;
 }
 
-std::optional<Bytes> LibdeflateCompress(const Bytes&, int) {
+std::optional<Bytes> LibdeflateCompress(const Bytes&, int, std::size_t) {
   return std::nullopt;
 }
 

@@ -224,6 +224,7 @@ InstallerContents ReadInstaller(const std::filesystem::path& installer) {
   Cls_GZip gzip;
   if (!gzip.UnPack(member)) {
     result.damaged = true;
+    result.unpackFailed = true;
     result.reason = "the payload's gzip member does not unpack";
     return result;
   }

@@ -79,7 +79,8 @@ class Progress {
 // The unpacked file set of an installer, or the reason it cannot be read.
 struct InstallerContents {
   bool ok = false;
-  bool damaged = false;  // the file was read, its payload was not sound
+  bool damaged = false;       // the file was read, its payload was not sound
+  bool unpackFailed = false;  // the payload was found, UnPack refused it
   std::string reason;
   Bytes set;
 };
