@@ -74,7 +74,12 @@ def main():
     write(stub, pe())
 
     def run(cmd, env=None):
-        return subprocess.run([pack, *cmd], capture_output=True, text=True, env=env, cwd=work)
+        # Bytes, decoded here: text mode would turn the carriage returns
+        # that erase a progress line into line breaks.
+        r = subprocess.run([pack, *cmd], capture_output=True, env=env, cwd=work)
+        r.stdout = r.stdout.decode("utf-8", "replace")
+        r.stderr = r.stderr.decode("utf-8", "replace")
+        return r
 
     def one_line(name, r, code, command, expected):
         lines = stderr_lines(r.stderr)
@@ -201,6 +206,26 @@ def main():
     case("link-loop", loop, ["sub/up", "link loop"])
     case("link-broken", lambda s: (one_file(s), os.symlink("gone", os.path.join(s, "dangling"))),
          ["dangling", "leads nowhere"])
+    # A folder that cannot be listed: made so, or, for root, one the kernel
+    # keeps from root too (where this machine has one).
+    unreadable = None
+    if os.geteuid() != 0:
+        unreadable = os.path.join(work, "unreadable")
+        os.makedirs(unreadable)
+        os.chmod(unreadable, 0)
+    else:
+        try:
+            os.listdir("/proc/1/map_files")
+        except PermissionError:
+            unreadable = "/proc/1/map_files"
+        except OSError:
+            pass
+    if unreadable:
+        case("unreadable-folder",
+             lambda s: (one_file(s), os.symlink(unreadable, os.path.join(s, "locked"))),
+             ["src/locked", "cannot list the folder", "Permission denied"])
+    else:
+        print("refusals: no unreadable folder on this machine; that case is left out")
     case("empty-file", lambda s: (write(os.path.join(s, "ok.txt"), b"x"),
                                   write(os.path.join(s, "sub", "empty.txt"), b"")),
          ["sub/empty.txt", "empty file", "--skip-empty"])
