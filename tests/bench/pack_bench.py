@@ -100,13 +100,15 @@ def write(path, data):
 
 
 def timed(cmd):
-    """Wall time, peak RSS in bytes and standard output of one run."""
+    """Wall time, processor time (user + system, which a busy machine
+    disturbs less), peak RSS in bytes and standard output of one run."""
     start = time.perf_counter()
-    proc = subprocess.run([GNU_TIME, "-f", "%M"] + cmd, capture_output=True, text=True)
+    proc = subprocess.run([GNU_TIME, "-f", "%U %S %M"] + cmd, capture_output=True, text=True)
     wall = time.perf_counter() - start
     if proc.returncode != 0:
         sys.exit(f"failed: {' '.join(cmd)}: {proc.stderr.strip()}")
-    return wall, int(proc.stderr.strip().splitlines()[-1]) * 1024, proc.stdout
+    user, system, rss = proc.stderr.strip().splitlines()[-1].split()
+    return (wall, float(user) + float(system)), int(rss) * 1024, proc.stdout
 
 
 def file_set_of(installer):
@@ -128,28 +130,32 @@ def zlib9_size(file_set):
 
 def bench(name, pack, stub, src, runs, work, levels):
     archive = os.path.join(work, "files.tar.gz")
-    tar_times, tar_rss = [], 0
+    tar_times, tar_cpu, tar_rss = [], [], 0
     for _ in range(runs):
-        wall, rss, _ = timed(["tar", "-czf", archive, "-C", src, "."])
+        (wall, cpu), rss, _ = timed(["tar", "-czf", archive, "-C", src, "."])
         tar_times.append(wall)
+        tar_cpu.append(cpu)
         tar_rss = max(tar_rss, rss)
     tar_size = os.path.getsize(archive)
     installer = os.path.join(work, "setup.exe")
-    print(f"{name}: tar -czf best {min(tar_times) * 1000:.0f} ms, {tar_size} bytes, "
+    print(f"{name}: tar -czf best {min(tar_times) * 1000:.0f} ms wall, "
+          f"{min(tar_cpu) * 1000:.0f} ms processor, {tar_size} bytes, "
           f"peak {tar_rss / MiB:.1f} MiB")
     for level in levels:
-        times, peak = [], 0
+        times, cpus, peak = [], [], 0
         for _ in range(runs):
-            wall, rss, out = timed([pack, "build", "--stub", stub, "--from", src, "-o", installer,
-                                    "--level", level])
+            (wall, cpu), rss, out = timed([pack, "build", "--stub", stub, "--from", src, "-o",
+                                           installer, "--level", level])
             times.append(wall)
+            cpus.append(cpu)
             peak = max(peak, rss)
         file_set, framing = file_set_of(installer)
         size = os.path.getsize(installer)
         before = framing + zlib9_size(file_set) + 18  # the member's header and trailer
         payload = size - os.path.getsize(stub)
+        cpu_ratio = min(cpus) / min(tar_cpu) if min(tar_cpu) > 0 else float("nan")
         print(f"{name}: veziv-pack build --level {level}: best {min(times) * 1000:.0f} ms "
-              f"({min(times) / min(tar_times):.2f} x tar), peak {peak / MiB:.1f} MiB "
+              f"({min(times) / min(tar_times):.2f} x tar; processor {cpu_ratio:.2f} x), peak {peak / MiB:.1f} MiB "
               f"({peak / len(file_set):.2f} x the {len(file_set)}-byte set); installer {size} "
               f"bytes, {size / before:.4f} x the zlib-9 installer; payload "
               f"{payload / tar_size:.3f} x the tar.gz; {out.strip().split('; ')[-1]}")

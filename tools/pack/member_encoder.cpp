@@ -115,17 +115,28 @@ std::uint32_t Crc32Of(const Bytes& set) {
 // separator byte the third.
 EncodedMember EncodeMember(Bytes& set, int level, bool libdeflate, Progress& progress,
                            bool& tooLarge) {
-  for (std::uint8_t separator = 0; libdeflate && separator < 3; ++separator) {
-    set.back() = separator;
+  // Another separator byte moves the CRC; a neighbouring level, other block
+  // boundaries and code tables, where a run in the head's tables or in a
+  // block would stay whatever the separator.
+  struct Try {
+    int level;
+    std::uint8_t separator;
+  };
+  std::vector<Try> tries = {{level, 0}, {level, 1}, {level, 2}};
+  if (level > 1) tries.push_back({level - 1, 0});
+  if (level < StrongestLevel()) tries.push_back({level + 1, 0});
+  for (std::size_t i = 0; libdeflate && i < tries.size(); ++i) {
+    const Try& t = tries[i];
+    set.back() = t.separator;
     progress.Step("compressing");
-    std::optional<Bytes> data = LibdeflateCompress(set, level, kMaxCompressed);
+    std::optional<Bytes> data = LibdeflateCompress(set, t.level, kMaxCompressed);
     if (!data) break;  // none, or too large: zlib says how large
     const std::size_t compressed = data->size();
     bool nearEnd = false;
     Bytes stored = StoredMember(Crc32Of(set), set.size(), std::move(*data), nearEnd);
     if (!stored.empty())
-      return {std::move(stored), compressed, "libdeflate level " + std::to_string(level), true};
-    if (!nearEnd) break;
+      return {std::move(stored), compressed, "libdeflate level " + std::to_string(t.level), true};
+    if (!nearEnd && i < 3) i = 2;  // the separators cannot help: on to the levels
   }
 
   struct Setting {

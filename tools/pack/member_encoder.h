@@ -1,7 +1,7 @@
 // The payload's gzip member made from a file set so that every rule of the
 // installer's reader holds: at least 256 bytes, no run of four 0x1E bytes
-// where the reader would cut it, a deflate stream the installer's decoder
-// takes, and at most 8,388,607 bytes of compressed data.
+// where the reader would cut it, and at most 8,388,607 bytes of compressed
+// data. Whether the decoder takes the stream is found by reading it back.
 
 #pragma once
 
