@@ -185,6 +185,7 @@ def main():
                               ("device-com1", "com1.log", "device name"),
                               ("device-lpt1", "LPT1", "device name"),
                               ("device-blank", "aux .txt", "device name"),
+                              ("device-conout", "conout$.log", "device name"),
                               ("control", "a\x01b", "control character"),
                               ("leading-blank", " lead.txt", "begins with a blank")]:
         case(label, lambda s, n=name: write(os.path.join(s, n), b"x"), [text])
@@ -345,6 +346,16 @@ def main():
     deep = os.path.join(work, "x" * 200, "y" * 60)
     one_line("extract-long-path", run(["extract", out, deep]), 1, "extract",
              ["characters", "at most 259"])
+
+    # The probe of whether a target can be written to replaces nothing.
+    mine = os.path.join(work, "target", ".veziv-pack-write-test-0")
+    write(mine, b"the user's own")
+    r = run(["extract", out, os.path.join(work, "target")])
+    check(r.returncode == 0 and open(mine, "rb").read() == b"the user's own"
+          and sorted(os.listdir(os.path.join(work, "target"))) == [
+              ".veziv-pack-write-test-0", "f.txt"],
+          f"extract into a folder holding a file named like the probe: {r.stderr} "
+          f"{os.listdir(os.path.join(work, 'target'))}")
 
     shutil.rmtree(work, ignore_errors=True)
     if FAILURES:

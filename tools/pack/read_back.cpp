@@ -93,8 +93,15 @@ class PrintWritten : public FileSetObserver {
   Progress progress_{"extracting"};
 };
 
-// A file name no installer holds: a probe of whether files can be created.
-constexpr char kProbeName[] = ".veziv-pack-write-test";
+// The name of a file that shows whether files can be created in `dir`:
+// one that is not there, so that nothing of the user's is replaced.
+template <typename Exists>
+std::string ProbeName(Exists exists) {
+  for (int i = 0;; ++i) {
+    const std::string name = ".veziv-pack-write-test-" + std::to_string(i);
+    if (!exists(name)) return name;
+  }
+}
 
 // Empty when files can be written below the extraction target; why not
 // otherwise. The folder is created as the installer creates it. A host path
@@ -112,7 +119,10 @@ std::string TargetProblem(const std::string& argument, const std::u16string& tar
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "not a folder";
     fs::create_directories(dir, ec);
     if (ec) return "cannot create the folder: " + ReasonOf(ec);
-    const fs::path probe = dir / kProbeName;
+    const fs::path probe = dir / ProbeName([&](const std::string& name) {
+                             std::error_code exists;
+                             return fs::exists(dir / name, exists) || exists;
+                           });
     errno = 0;
     std::FILE* file = std::fopen(Utf8Of(probe).c_str(), "wb");
     if (file == nullptr) return "cannot write there: " + ErrnoReason();
@@ -127,7 +137,11 @@ std::string TargetProblem(const std::string& argument, const std::u16string& tar
     if (!platform.FindAll(root)) return "cannot create the folder: the drive does not exist";
     return "cannot create the folder";
   }
-  const std::u16string probe = AddBackslash(target) + FromUtf8(kProbeName);
+  const std::u16string probe =
+      AddBackslash(target) + FromUtf8(ProbeName([&](const std::string& name) {
+        return PathExists(AddBackslash(target) + FromUtf8(name), false) ||
+               PathExists(AddBackslash(target) + FromUtf8(name), true);
+      }));
   if (!platform.WriteFile(probe, Bytes{})) return "cannot write there";
   platform.RemoveFile(probe);
   return {};

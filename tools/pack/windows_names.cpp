@@ -17,14 +17,15 @@ std::u16string Folded(std::u16string_view text) {
   return out;
 }
 
-// CON, PRN, AUX, NUL, COM0-9 and LPT0-9 (and the superscript digits 1-3
-// Windows also reserves) name devices whatever follows the first dot;
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (and the
+// superscript digits 1-3 Windows also reserves) name devices whatever
+// follows the first dot;
 // blanks before that dot are dropped first.
 bool IsDeviceName(std::u16string_view component) {
   std::u16string_view stem = component.substr(0, component.find(u'.'));
   while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
   const std::u16string folded = Folded(stem);
-  for (const std::u16string_view device : {u"con", u"prn", u"aux", u"nul"}) {
+  for (const std::u16string_view device : {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"}) {
     if (folded == device) return true;
   }
   if (folded.size() != 4) return false;
