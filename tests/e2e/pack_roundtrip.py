@@ -300,7 +300,7 @@ def compression(pack, stub, work):
     os.makedirs(src)
     rng = random.Random(12)
     text = b" ".join(rng.choice([b"veziv", b"setup", b"install", b"file", b"data"])
-                     for _ in range(40000))
+                     for _ in range(120000))  # past 512 KiB: compressed in two halves
     open(os.path.join(src, "text.txt"), "wb").write(text)
     sizes = {}
     for level in ("1", None, "best"):
