@@ -1,6 +1,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "tools/pack/deflate_blocks.h"
@@ -19,15 +20,14 @@ std::optional<Bytes> Compress(const std::uint8_t* data, std::size_t size, int le
                               std::size_t maxSize) {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
   if (compressor == nullptr) throw CommandError("libdeflate cannot start");
-  // Room for the limit and no more: a larger stream is of no use.
-  Bytes out(std::min(libdeflate_deflate_compress_bound(compressor, size), maxSize));
-  const std::size_t written =
-      libdeflate_deflate_compress(compressor, data, size, out.data(), out.size());
+  // Room for the limit and no more: a larger stream is of no use. Left
+  // uninitialised, so that only the pages written take memory.
+  const std::size_t room = std::min(libdeflate_deflate_compress_bound(compressor, size), maxSize);
+  const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[room]);
+  const std::size_t written = libdeflate_deflate_compress(compressor, data, size, out.get(), room);
   libdeflate_free_compressor(compressor);
   if (written == 0) return std::nullopt;
-  out.resize(written);
-  out.shrink_to_fit();
-  return out;
+  return Bytes(out.get(), out.get() + written);
 }
 
 }  // namespace
