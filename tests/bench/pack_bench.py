@@ -175,7 +175,7 @@ def main():
     try:
         mixed = os.path.join(work, "mixed")
         make_mixed(mixed, random.Random(2026))
-        levels = ["8", "9", "best", "6"]
+        levels = ["9", "8", "best", "6"]
         bench("sample", args.pack, args.stub, os.path.abspath(args.sample), args.runs, work,
               levels)
         bench("mixed 15 MiB", args.pack, args.stub, mixed, args.runs, work, levels)

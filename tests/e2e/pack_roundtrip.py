@@ -309,7 +309,7 @@ def compression(pack, stub, work):
                 + (["--level", level] if level else []))
         check(r.returncode == 0, f"level {level}: build failed: {r.stderr.strip()}")
         sizes[level] = os.path.getsize(out) if r.returncode == 0 else 0
-        expected = {"1": "libdeflate level 1", None: "libdeflate level 8",
+        expected = {"1": "libdeflate level 1", None: "libdeflate level 9",
                     "best": "libdeflate level 12"}[level]
         check(expected in r.stdout and "%" in r.stdout, f"level {level}: said {r.stdout.strip()}")
     check(sizes["best"] <= sizes[None] <= sizes["1"], f"levels do not order the sizes: {sizes}")
@@ -320,7 +320,7 @@ def compression(pack, stub, work):
     open(os.path.join(plain, "f.bin"), "wb").write(data)
     out = os.path.join(work, "no-match.exe")
     r = run([pack, "build", "--stub", stub, "--from", plain, "-o", out])
-    check(r.returncode == 0 and "zlib level 8" in r.stdout,
+    check(r.returncode == 0 and "zlib level 9" in r.stdout,
           f"no-match: not packed with zlib: {r.stdout.strip()} {r.stderr.strip()}")
     dst = os.path.join(work, "no-match-dst")
     check(run([pack, "extract", out, dst]).returncode == 0

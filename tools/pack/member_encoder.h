@@ -22,10 +22,11 @@ struct EncodedMember {
   bool libdeflate = false;
 };
 
-// The level a build compresses at unless told otherwise: libdeflate's 8
-// writes within a few hundredths of a percent of its 9 and, on a mixed
-// folder here, in the time tar -czf takes (9: about 1.2 times that).
-inline constexpr int kDefaultLevel = 8;
+// The level a build compresses at unless told otherwise: on a mixed folder
+// here, libdeflate's 9 in two halves side by side takes less time than
+// tar -czf and writes 1.2 % less than zlib's 9; 12 writes 3.3 % less in
+// about three times as long.
+inline constexpr int kDefaultLevel = 9;
 
 // Encodes `set` at `level` (1 to 12; zlib takes at most 9), with libdeflate
 // first when `libdeflate` is true. Its closing separator byte may be
