@@ -54,8 +54,8 @@
 // inside the buffer; they land on bytes not yet produced, which later
 // output or the final trim replaces.
 //
-// The output vector comes with its whole size reserved, so it is never
-// reallocated. Stored blocks append to it; compressed blocks write by index
+// Run reserves the output's whole size before the first block, so it is
+// never reallocated. Stored blocks append to it; compressed blocks write by index
 // and lay it out (zero-fill it) 16 KiB at a time just ahead of themselves,
 // so the zeroing stays in the first-level cache where the writes follow.
 
@@ -580,6 +580,10 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
                             std::vector<std::uint8_t>& outVec, std::size_t outSize) {
   if (!tables_) tables_.reset(new InflateTables);
   InflateTables& t = *tables_;
+  // The blocks keep pointers into the output; only room taken here, once,
+  // keeps them valid, whatever the caller handed in.
+  outVec.clear();
+  outVec.reserve(outSize);
   BitReader br{in, inSize};
   std::size_t op = 0;
   const DecodeBlockFn decodeBlock = ChooseDecodeBlock();

@@ -41,9 +41,10 @@ class Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // Decodes the stream in in[0..inSize) into out, which holds no element
-  // and has room reserved for outSize bytes: the output never grows past
-  // that and is never reallocated. On kEnded, out holds the bytes produced.
+  // Decodes the stream in in[0..inSize) into out, which is emptied and given
+  // room for outSize bytes first: the output never grows past that and is
+  // never reallocated while blocks write through pointers into it. On
+  // kEnded, out holds the bytes produced.
   InflateResult Run(const std::uint8_t* in, std::size_t inSize, std::vector<std::uint8_t>& out,
                     std::size_t outSize);
 

@@ -73,8 +73,10 @@ bool IsContainedName(std::u16string_view name);
 
 class FileSetReader {
  public:
-  // The set must outlive the reader; it is read in place.
+  // The set must outlive the reader; it is read in place. A temporary would
+  // be gone by the first Next, so none is taken.
   explicit FileSetReader(const Bytes& set);
+  explicit FileSetReader(const Bytes&& set) = delete;
 
   // The next record, or false when the walk has ended (see stop()).
   bool Next(FileRecord& record);

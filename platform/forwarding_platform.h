@@ -29,8 +29,9 @@ class ForwardingPlatform : public Platform {
     return target_.SetAttributes(path, attributes);
   }
   bool RemoveFile(const std::u16string& path) override { return target_.RemoveFile(path); }
-  std::optional<Bytes> ReadFile(const std::u16string& path) override {
-    return target_.ReadFile(path);
+  std::optional<Bytes> ReadFile(const std::u16string& path,
+                                std::size_t maxSize = kAnySize) override {
+    return target_.ReadFile(path, maxSize);
   }
   bool WriteFile(const std::u16string& path, ByteView data) override {
     return target_.WriteFile(path, data);

@@ -17,6 +17,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,6 +32,8 @@ namespace veziv {
 using Bytes = std::vector<std::uint8_t>;
 // Bytes lent for reading: all of a Bytes, or a part of one.
 using ByteView = std::span<const std::uint8_t>;
+// No bound on a file's size (ReadFile).
+inline constexpr std::size_t kAnySize = static_cast<std::size_t>(-1);
 
 // File attribute bits as Windows defines them.
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
@@ -104,8 +107,11 @@ class Platform {
   // DeleteFileA: true when the file was deleted. (Named apart from the
   // Windows macros DeleteFile and MessageBox, which would rename it.)
   virtual bool RemoveFile(const std::u16string& path) = 0;
-  // The whole file as raw bytes; nullopt when it cannot be opened or read.
-  virtual std::optional<Bytes> ReadFile(const std::u16string& path) = 0;
+  // The whole file as raw bytes; nullopt when it cannot be opened or read,
+  // or holds more than maxSize bytes (a file that grows while it is read
+  // included): memory for more is never taken.
+  virtual std::optional<Bytes> ReadFile(const std::u16string& path,
+                                        std::size_t maxSize = kAnySize) = 0;
   // Creates or truncates the file and writes `data`; false on any failure
   // (the file may then exist, empty or partly written).
   virtual bool WriteFile(const std::u16string& path, ByteView data) = 0;

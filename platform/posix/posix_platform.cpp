@@ -373,7 +373,8 @@ class PosixPlatform final : public Platform {
     return ::unlink(host->c_str()) == 0;
   }
 
-  std::optional<Bytes> ReadFile(const std::u16string& path) override {
+  std::optional<Bytes> ReadFile(const std::u16string& path,
+                                std::size_t maxSize = kAnySize) override {
     const std::optional<std::string> host = ToHostPath(path);
     if (!host || HasWildcard(path)) return std::nullopt;
     const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
@@ -383,11 +384,22 @@ class PosixPlatform final : public Platform {
       ::close(fd);
       return std::nullopt;
     }
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+      ::close(fd);
+      return std::nullopt;
+    }
     Bytes data;
     data.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buffer[65536];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+      // Grown since it was measured: past the bound, nothing more is taken.
+      if (static_cast<std::size_t>(n) > maxSize - data.size()) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      data.insert(data.end(), buffer, buffer + n);
+    }
     ::close(fd);
     if (n < 0) return std::nullopt;
     return data;

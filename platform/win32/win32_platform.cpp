@@ -60,7 +60,8 @@ class Win32Platform final : public Platform {
     return ::DeleteFileA(ToAnsi(path).c_str()) != 0;
   }
 
-  std::optional<Bytes> ReadFile(const std::u16string& path) override {
+  std::optional<Bytes> ReadFile(const std::u16string& path,
+                                std::size_t maxSize = kAnySize) override {
     const HANDLE file =
         ::CreateFileA(ToAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -68,7 +69,8 @@ class Win32Platform final : public Platform {
     LARGE_INTEGER size;
     Bytes data;
     bool ok = ::GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0 &&
-              static_cast<unsigned long long>(size.QuadPart) <= 0x7FFFFFFFULL;
+              static_cast<unsigned long long>(size.QuadPart) <= 0x7FFFFFFFULL &&
+              static_cast<unsigned long long>(size.QuadPart) <= maxSize;
     if (ok) {
       data.resize(static_cast<std::size_t>(size.QuadPart));
       std::size_t done = 0;

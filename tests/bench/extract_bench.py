@@ -84,15 +84,14 @@ def timed(cmd):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
+    parser.add_argument("--stub", required=True, help="an installer program to pack behind")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="veziv-extract-bench-")
     try:
         src = os.path.join(work, "src")
         size, count = make_tree(src, random.Random(2024))
-        stub = os.path.join(work, "stub.bin")
-        with open(stub, "wb") as f:
-            f.write(bytes(15000))
+        stub = args.stub
         installer = os.path.join(work, "setup.exe")
         subprocess.run([args.pack, "build", "--stub", stub, "--from", src, "-o", installer],
                        check=True, stdout=subprocess.DEVNULL)

@@ -10,6 +10,7 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,21 @@ def check(condition, what):
 
 def run(cmd, env=None):
     return subprocess.run(cmd, capture_output=True, text=True, env=env)
+
+
+def made_stub(rng, size):
+    """PE32 headers for i386, the 16-bit marker, random bytes without the
+    marker's own bytes."""
+    image = bytearray(rng.randbytes(size).replace(b"XX", b"xx"))
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, 0x80)
+    image[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<H", image, 0x84, 0x14C)
+    struct.pack_into("<H", image, 0x80 + 22, 0x0102)
+    struct.pack_into("<H", image, 0x80 + 24, 0x10B)
+    wide = ("XXQ" + "V_!").encode("utf-16-le")
+    image[0x200:0x200 + len(wide)] = wide
+    return bytes(image)
 
 
 def make_tree(root, rng, names):
@@ -229,22 +245,104 @@ def windows_target(pack, stub, work):
           "windows target: file not in the prefix's drive C:")
 
 
+def longest_name(pack, stub, work):
+    """A name of 256 bytes, the longest a record holds, packed from a source
+    folder whose host path runs far past 260 characters, and installed into
+    C:\\ of a prefix: 3 + 256 = 259 characters, the most Windows reaches."""
+    rel = "/".join(["d" * 100, "e" * 100, "f" * 54])
+    src = os.path.join(work, "longest-src")
+    os.makedirs(os.path.dirname(os.path.join(src, rel)))
+    with open(os.path.join(src, rel), "wb") as f:
+        f.write(b"longest")
+    os.setxattr(os.path.join(src, rel), "user.DOSATTRIB", b"0x22")
+    out = os.path.join(work, "longest.exe")
+    r = run([pack, "build", "--stub", stub, "--from", src, "-o", out])
+    check(r.returncode == 0, f"longest name: build failed: {r.stderr.strip()}")
+    listing = run([pack, "list", out]).stdout
+    check(rel.replace("/", "\\") in listing and "0x22" in listing,
+          f"longest name: not listed whole, with its attributes: {listing}")
+    prefix = os.path.join(work, "longest-prefix")
+    os.makedirs(os.path.join(prefix, "drive_c"))
+    os.makedirs(os.path.join(prefix, "dosdevices"))
+    os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
+    r = run([pack, "extract", out, "C:\\"], dict(os.environ, WINEPREFIX=prefix))
+    check(r.returncode == 0, f"longest name: extract failed: {r.stderr.strip()}")
+    placed = os.path.join(prefix, "drive_c", rel)
+    check(os.path.exists(placed) and open(placed, "rb").read() == b"longest",
+          "longest name: not installed")
+
+
+def de_bruijn(k, n):
+    """Every sequence of n symbols out of k exactly once: no repeat of three
+    bytes for a deflate match to take."""
+    a, seq = [0] * k * n, []
+
+    def gen(t, p):
+        if t > n:
+            if n % p == 0:
+                seq.extend(a[1:p + 1])
+        else:
+            a[t] = a[t - p]
+            gen(t + 1, p)
+            for j in range(a[t - p] + 1, k):
+                a[t] = j
+                gen(t + 1, t)
+    gen(1, 1)
+    return seq
+
+
+def compression(pack, stub, work):
+    """libdeflate at the default level where the installer's decoder takes
+    its stream; zlib where it does not (on data without a single match,
+    libdeflate writes a distance code the decoder refuses); the strongest
+    level no larger than the default; the ratio printed."""
+    src = os.path.join(work, "level-src")
+    os.makedirs(src)
+    rng = random.Random(12)
+    text = b" ".join(rng.choice([b"veziv", b"setup", b"install", b"file", b"data"])
+                     for _ in range(120000))  # past 512 KiB: compressed in two halves
+    open(os.path.join(src, "text.txt"), "wb").write(text)
+    sizes = {}
+    for level in ("1", None, "best"):
+        out = os.path.join(work, f"level-{level}.exe")
+        r = run([pack, "build", "--stub", stub, "--from", src, "-o", out]
+                + (["--level", level] if level else []))
+        check(r.returncode == 0, f"level {level}: build failed: {r.stderr.strip()}")
+        sizes[level] = os.path.getsize(out) if r.returncode == 0 else 0
+        expected = {"1": "libdeflate level 1", None: "libdeflate level 9",
+                    "best": "libdeflate level 12"}[level]
+        check(expected in r.stdout and "%" in r.stdout, f"level {level}: said {r.stdout.strip()}")
+    check(sizes["best"] <= sizes[None] <= sizes["1"], f"levels do not order the sizes: {sizes}")
+
+    plain = os.path.join(work, "no-match-src")
+    os.makedirs(plain)
+    data = bytes(65 + x for x in de_bruijn(20, 3))
+    open(os.path.join(plain, "f.bin"), "wb").write(data)
+    out = os.path.join(work, "no-match.exe")
+    r = run([pack, "build", "--stub", stub, "--from", plain, "-o", out])
+    check(r.returncode == 0 and "zlib level 9" in r.stdout,
+          f"no-match: not packed with zlib: {r.stdout.strip()} {r.stderr.strip()}")
+    dst = os.path.join(work, "no-match-dst")
+    check(run([pack, "extract", out, dst]).returncode == 0
+          and open(os.path.join(dst, "f.bin"), "rb").read() == data, "no-match: not extracted")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
-    parser.add_argument("--stub", help="a real stub (the native setup); a made one otherwise")
+    parser.add_argument("--stub", required=True, help="the native build of the installer")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="veziv-pack-e2e-")
     try:
+        # A made 32-bit Windows program that holds the marker as the
+        # installer does, 20000 bytes and one far shorter than the 15000 the
+        # payload is padded to, and the native build of the installer.
         stubs = []
-        made = os.path.join(work, "stub.bin")
-        open(made, "wb").write(random.Random(1).randbytes(20000).replace(b"XX", b"xx"))
-        stubs.append(made)
-        empty = os.path.join(work, "empty-stub.bin")
-        open(empty, "wb").close()
-        stubs.append(empty)
-        if args.stub:
-            stubs.append(args.stub)
+        for name, size in (("stub.exe", 20000), ("short-stub.exe", 2048)):
+            made = os.path.join(work, name)
+            open(made, "wb").write(made_stub(random.Random(1), size))
+            stubs.append(made)
+        stubs.append(args.stub)
         latin = ["file", "Data", "sub dir", "a b", "x"]
         for seed in range(1, 5):
             roundtrip(args.pack, stubs[seed % len(stubs)], work, seed, latin, None, None)
@@ -256,6 +354,8 @@ def main():
         damaged(args.pack, stubs[0], work)
         trailer_runs(args.pack, stubs[0], work)
         windows_target(args.pack, stubs[0], work)
+        longest_name(args.pack, stubs[0], work)
+        compression(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:

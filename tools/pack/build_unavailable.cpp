@@ -9,7 +9,7 @@ namespace veziv::pack {
 
 int Build(const Args&) {
   std::fprintf(stderr,
-               "veziv-pack: build is not available in this build of veziv-pack (made without "
+               "veziv-pack build: not available in this build of veziv-pack (made without "
                "zlib); use a build with zlib\n");
   return 1;
 }

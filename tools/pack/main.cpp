@@ -26,7 +26,8 @@ constexpr Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: veziv-pack COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(to,
+               "usage: veziv-pack COMMAND [ARGS...]\n       veziv-pack --version\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(to, "  %-14s %s\n", c.name, c.summary);
   std::fprintf(to, "\n'veziv-pack COMMAND --help' describes one command.\n");
 }
@@ -35,17 +36,20 @@ void PrintUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    PrintUsage(stderr);
+    std::fprintf(stderr, "veziv-pack: missing COMMAND (see 'veziv-pack --help')\n");
     return 2;
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintUsage(stdout);
     return 0;
   }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("veziv-pack %s\n", VEZIV_VERSION);
+    return 0;
+  }
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) == 0) return c.run(veziv::pack::Args(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "veziv-pack: unknown command '%s'\n", argv[1]);
-  PrintUsage(stderr);
+  std::fprintf(stderr, "veziv-pack: unknown command '%s' (see 'veziv-pack --help')\n", argv[1]);
   return 2;
 }

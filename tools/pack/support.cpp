@@ -1,6 +1,8 @@
 #include "tools/pack/support.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "codec/gzip.h"
@@ -15,6 +17,50 @@ namespace {
 constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
 }  // namespace
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
+std::string ReasonOf(const std::error_code& ec) {
+  return ec.message();
+}
+
+std::string ErrnoReason() {
+  return std::strerror(errno);
+}
+
+Bytes ReadHostFile(const std::filesystem::path& path, const std::string& shown,
+                   std::uint64_t maxSize) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) throw CommandError(shown + ": cannot read: " + ReasonOf(ec));
+  if (fs::is_directory(status)) throw CommandError(shown + ": is a folder, not a file");
+  if (!fs::is_regular_file(status)) throw CommandError(shown + ": is not a regular file");
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) throw CommandError(shown + ": cannot read: " + ReasonOf(ec));
+  if (size > maxSize)
+    throw CommandError(shown + ": is " + std::to_string(size) + " bytes; at most " +
+                       std::to_string(maxSize) + " can be used here");
+  errno = 0;
+  std::FILE* file = std::fopen(Utf8Of(path).c_str(), "rb");
+  if (file == nullptr) throw CommandError(shown + ": cannot read: " + ErrnoReason());
+  Bytes bytes(static_cast<std::size_t>(size));
+  std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+  // One byte more than measured means the file grew since: read it as
+  // changed, never beyond the bound.
+  std::uint8_t extra;
+  const bool grew = std::fread(&extra, 1, 1, file) == 1;
+  const bool failed = std::ferror(file) != 0;
+  const std::string reason = failed ? ErrnoReason() : std::string();
+  std::fclose(file);
+  if (failed) throw CommandError(shown + ": cannot read: " + reason);
+  if (got != bytes.size() || grew) throw CommandError(shown + ": changed while it was read");
+  return bytes;
+}
 
 std::string Utf8Of(const std::filesystem::path& path) {
   const std::u8string u8 = path.u8string();
@@ -102,8 +148,10 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view text) {
 Progress::Progress(const char* task)
     : task_(task), start_(std::chrono::steady_clock::now()), lastPrint_(start_) {}
 
+// The progress line is erased, not ended: what follows on the terminal (a
+// result, a refusal) stands on its own line.
 Progress::~Progress() {
-  if (printed_) std::fprintf(stderr, "\n");
+  if (printed_) std::fprintf(stderr, "\r%60s\r", "");
 }
 
 void Progress::Update(std::size_t done, std::size_t total, const char* unit) {
@@ -136,10 +184,29 @@ class KeepAttributes : public ForwardingPlatform {
 }  // namespace
 
 InstallerContents ReadInstaller(const std::filesystem::path& installer) {
+  namespace fs = std::filesystem;
   InstallerContents result;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(installer, ec)) {
-    result.reason = "cannot read " + Utf8Of(installer);
+  const fs::file_status status = fs::status(installer, ec);
+  const std::uintmax_t size = ec ? 0 : fs::file_size(installer, ec);
+  if (ec && fs::is_directory(status)) {
+    result.reason = "is a folder, not an installer";
+    return result;
+  }
+  if (ec || !fs::is_regular_file(status)) {
+    result.reason = ec ? "cannot read: " + ReasonOf(ec) : "is not a regular file";
+    return result;
+  }
+  if (size > static_cast<std::uintmax_t>(kMaxInstallerSize)) {
+    result.reason = "is " + std::to_string(size) + " bytes; an installer is read only up to " +
+                    std::to_string(kMaxInstallerSize);
+    return result;
+  }
+  errno = 0;
+  if (std::FILE* probe = std::fopen(Utf8Of(installer).c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    result.reason = "cannot read: " + ErrnoReason();
     return result;
   }
   Bytes member;
@@ -147,14 +214,17 @@ InstallerContents ReadInstaller(const std::filesystem::path& installer) {
     KeepAttributes keep(Platform::Current());
     ScopedPlatform use(keep);
     if (!ReadPayload(WindowsPathOf(installer), member)) {
+      result.damaged = true;
       result.reason =
-          "no payload: the file is over 30 MiB, has no marker at or after offset 15000, or no "
-          "trailer behind at least 256 bytes";
+          "no payload: no marker at or after offset 15000, or no trailer behind at least 256 "
+          "bytes";
       return result;
     }
   }
   Cls_GZip gzip;
   if (!gzip.UnPack(member)) {
+    result.damaged = true;
+    result.unpackFailed = true;
     result.reason = "the payload's gzip member does not unpack";
     return result;
   }

@@ -9,13 +9,38 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/platform.h"
 
 namespace veziv::pack {
+
+// A failure a command reports as one line after "veziv-pack COMMAND: ":
+// the path the user gave, what went wrong, the system's reason where there
+// is one. Commands catch it at their top; nothing else is thrown at the user.
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Texts joined by appending: GCC 12 at -O3 takes "text" + std::string for
+// an overlapping copy (-Wrestrict), which fails the build.
+std::string Concat(std::initializer_list<std::string_view> parts);
+
+// The system's reason for an error code or for errno, as the C library words
+// it ("Permission denied").
+std::string ReasonOf(const std::error_code& ec);
+std::string ErrnoReason();
+
+// A host file read whole; CommandError naming `shown` (the path as the user
+// gave it) when it is no regular file, is larger than `maxSize`, or cannot
+// be read.
+Bytes ReadHostFile(const std::filesystem::path& path, const std::string& shown,
+                   std::uint64_t maxSize);
 
 // A host path as the platform layer reaches it: a Windows path stays as it
 // is; a POSIX path lies below Z:, which the POSIX back end maps to "/".
@@ -54,6 +79,8 @@ class Progress {
 // The unpacked file set of an installer, or the reason it cannot be read.
 struct InstallerContents {
   bool ok = false;
+  bool damaged = false;       // the file was read, its payload was not sound
+  bool unpackFailed = false;  // the payload was found, UnPack refused it
   std::string reason;
   Bytes set;
 };

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <type_traits>
 
 #include "install/install_fixture.h"
 #include "shell/file_utils.h"
@@ -232,6 +233,53 @@ TEST_F(FileSetTest, SizeAndSequenceEdges) {
   EXPECT_EQ(Extract(shortSet), 1);
   EXPECT_FALSE(std::filesystem::exists(Target("short")));
   EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The reader keeps a reference to the set: a temporary is refused at
+// compile time, since it would be gone by the first Next.
+static_assert(std::is_constructible_v<FileSetReader, const Bytes&>);
+static_assert(!std::is_constructible_v<FileSetReader, Bytes>);
+static_assert(!std::is_constructible_v<FileSetReader, const Bytes>);
+
+// One record with the longest valid name (256 bytes), cut at every length
+// around its fields. Each cut is a heap block of its own, exactly that long,
+// so that a read one byte past its end is an error the sanitizer reports.
+TEST(FileSetReaderBounds, TruncatedSetsAroundEveryField) {
+  const std::string name(256, 'n');
+  const Bytes full = MakeSet({{.name = name, .data = "d"}});
+  ASSERT_EQ(full.size(), 4u + 24 + 256 + 1 + 1 + 1);
+  struct Case {
+    std::size_t size;
+    RecordStop stop;
+    const char* what;
+  };
+  std::vector<Case> cases = {{30, RecordStop::kNotASet, "30 bytes: not a set"}};
+  for (std::size_t size = 31; size <= 33; ++size)
+    cases.push_back({size, RecordStop::kEnd, "fewer than 30 bytes from the record"});
+  for (std::size_t size = 34; size <= 40; ++size)
+    cases.push_back({size, RecordStop::kDataShort, "the name runs past the end"});
+  cases.push_back({283, RecordStop::kDataShort, "the name ends one byte past the end"});
+  cases.push_back({284, RecordStop::kDataShort, "the name ends exactly at the end"});
+  cases.push_back({285, RecordStop::kDataShort, "no data after the separator"});
+  cases.push_back({286, RecordStop::kDataShort, "no closing separator"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << " bytes: " << c.what);
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.size));
+    FileSetReader reader(cut);
+    FileRecord record;
+    EXPECT_FALSE(reader.Next(record));
+    EXPECT_EQ(reader.stop(), c.stop);
+  }
+  // Whole, it is read, the name complete, and the walk ends there.
+  const Bytes whole(full.begin(), full.end());
+  FileSetReader reader(whole);
+  FileRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(record.name, std::u16string(256, u'n'));
+  EXPECT_EQ(record.dataOffset, 285u);
+  EXPECT_FALSE(reader.Next(record));
+  EXPECT_EQ(reader.stop(), RecordStop::kEnd);
+  EXPECT_EQ(reader.position(), whole.size());
 }
 
 TEST_F(FileSetTest, OverwriteRule) {

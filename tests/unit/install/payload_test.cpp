@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "install/install_fixture.h"
@@ -132,6 +133,28 @@ TEST(LoadFileTest, SizeLimitAndClearedAttributes) {
   }
 }
 
+// Hears the bound LoadFile hands to the platform's read.
+class ReadBoundRecorder : public ForwardingPlatform {
+ public:
+  std::optional<Bytes> ReadFile(const std::u16string& path, std::size_t maxSize) override {
+    bounds.push_back(maxSize);
+    return target_.ReadFile(path, maxSize);
+  }
+  std::vector<std::size_t> bounds;
+};
+
+// A file may grow between the size test and the read: the read itself must
+// be bounded, or a 32-bit installer could run out of memory on it.
+TEST(LoadFileTest, TheReadItselfIsBounded) {
+  ScratchFolder dir;
+  WriteHostFile(dir.Host("f"), Pattern(50, 3));
+  ReadBoundRecorder recorder;
+  ScopedPlatform use(recorder);
+  Bytes bytes;
+  EXPECT_EQ(LoadFile(dir.Win("f"), bytes, true, 100), 50);
+  EXPECT_EQ(recorder.bounds, std::vector<std::size_t>{100});
+}
+
 TEST(LoadFileTest, MissingEmptyAndNoResize) {
   ScratchFolder dir;
   MessageRecorder recorder;
@@ -160,6 +183,14 @@ TEST(ReadPayloadTest, Table) {
   const Bytes member = Pattern(600, 11);
   Bytes withRun = member;
   for (std::size_t i = 0; i < 4; ++i) withRun[300 + i] = 0x1E;
+  // 0xD9 is 0x1E scrambled: a run of it in the stored head becomes four
+  // 0x1E bytes only once unscrambled, which the trailer search never sees.
+  Bytes runAfterUnscrambling = member;
+  Bytes runWhenStored = member;
+  for (std::size_t i = 40; i < 44; ++i) {
+    runAfterUnscrambling[i] = 0x1E;
+    runWhenStored[i] = 0x1E ^ 0xC7;
+  }
   Bytes lateMarker = Installer(20000, Scrambled(member));
   // A marker before 15000 alone is not found; one after it is.
   Bytes earlyOnly(15000 + 6 + 600 + 4, 0);
@@ -189,6 +220,12 @@ TEST(ReadPayloadTest, Table) {
        true, member},
       {"a run inside the stored member cuts it short", Installer(15000, Scrambled(withRun)), true,
        Bytes(member.begin(), member.begin() + 300)},
+      {"the trailer is searched for before unscrambling",
+       Installer(15000, Scrambled(runAfterUnscrambling)), true, runAfterUnscrambling},
+      {"a run in the stored head cuts there, too short to unscramble",
+       Installer(15000, Scrambled(runWhenStored)),
+       false,
+       {}},
       {"marker only before 15000", earlyOnly, false, {}},
       {"early marker ignored, later one taken", earlyAndLate, true, member},
       {"no marker", Bytes(20000, 0), false, {}},

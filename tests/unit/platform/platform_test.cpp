@@ -113,6 +113,15 @@ TEST_F(PlatformFiles, WriteCreatesAndTruncatesReadGivesTheBytesBack) {
   EXPECT_FALSE(system_.WriteFile(scratch_.path(), Bytes{1}));
 }
 
+// A bound on the read: a file larger than it is not read at all.
+TEST_F(PlatformFiles, ReadStopsAtTheBoundItIsGiven) {
+  const std::u16string file = scratch_.Path(u"bounded.bin");
+  ASSERT_TRUE(system_.WriteFile(file, Bytes(70000, 0x5A)));
+  EXPECT_EQ(system_.ReadFile(file, 70000), Bytes(70000, 0x5A));
+  EXPECT_FALSE(system_.ReadFile(file, 69999));
+  EXPECT_FALSE(system_.ReadFile(file, 0));
+}
+
 TEST_F(PlatformFiles, RemoveFileDeletesFilesOnly) {
   const std::u16string file = scratch_.Path(u"f");
   ASSERT_TRUE(system_.WriteFile(file, Bytes{1}));

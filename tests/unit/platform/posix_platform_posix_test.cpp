@@ -355,6 +355,17 @@ TEST_F(PosixFiles, AttributesLiveInPermissionsAndDosAttrib) {
   EXPECT_EQ(system_.FindFirst(file)->attributes, kAttrArchive | kAttrReadOnly);
 }
 
+// A file that holds more than its measured size (a /proc file measures 0)
+// stands for one that grows while it is read: past the bound, the read ends
+// with nothing rather than taking more memory.
+TEST(PosixRead, BoundHoldsForAFileGrowingWhileItIsRead) {
+  Platform& system = Platform::System();
+  const std::optional<Bytes> whole = system.ReadFile(u"Z:\\proc\\self\\maps");
+  ASSERT_TRUE(whole.has_value());
+  ASSERT_GT(whole->size(), 100u);
+  EXPECT_FALSE(system.ReadFile(u"Z:\\proc\\self\\maps", 100));
+}
+
 TEST_F(PosixFiles, ReadOnlyFolderKeepsItsPermissions) {
   const fs::path host = scratch_.host() / "d";
   ASSERT_TRUE(system_.CreateFolder(scratch_.Path(u"d")));

@@ -1,0 +1,28 @@
+// Where the blocks of a raw deflate stream lie: enough to join two streams
+// compressed apart into one (the first one's last block made not final, the
+// second one laid on behind it).
+
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace veziv::pack {
+
+struct StreamEnd {
+  std::size_t lastBlockBit = 0;  // the bit holding the last block's BFINAL
+  std::size_t endBit = 0;        // the first bit after the stream
+};
+
+// Walks the stream's blocks, decoding symbols only to find where each block
+// ends; nullopt when the stream is malformed or ends early.
+std::optional<StreamEnd> FindStreamEnd(const Bytes& stream);
+
+// `first` with its last block made not final, an empty stored block, then
+// `second`: one stream that decodes to both inputs in order. `second` must
+// not refer back into `first` (it was compressed apart).
+Bytes JoinStreams(const Bytes& first, const StreamEnd& end, const Bytes& second);
+
+}  // namespace veziv::pack
