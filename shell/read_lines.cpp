@@ -16,7 +16,7 @@ std::int32_t ReadLines(const std::u16string& path, std::vector<std::u16string>& 
     Platform& system = Platform::Current();
     const double length = FileSize(path);
     if (length > 0 && length < kMaxLinesFileSize) {
-      std::optional<Bytes> bytes = system.ReadFile(path);
+      std::optional<Bytes> bytes = system.ReadFile(path, kMaxLinesFileSize - 1);
       // The file may have grown since it was measured; the limit still holds.
       if (bytes && !bytes->empty() && bytes->size() < kMaxLinesFileSize) {
         const std::u16string text = system.FromAnsi(

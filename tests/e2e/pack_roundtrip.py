@@ -200,6 +200,16 @@ def damaged(pack, stub, work):
     tiny = os.path.join(work, "tiny.exe")
     check(run([pack, "build", "--stub", stub, "--from", tiny_src, "-o", tiny]).returncode == 0
           and run([pack, "verify", tiny]).returncode == 0, "tiny set: not packed or not readable")
+    # Members just below the 256 bytes the reader unscrambles get the least
+    # padding a field holds; 255 bytes once wrapped the padding's size around.
+    for size in range(195, 215):
+        near_src = os.path.join(work, "near-%d" % size)
+        os.makedirs(near_src)
+        open(os.path.join(near_src, "r.bin"), "wb").write(random.Random(size).randbytes(size))
+        near = os.path.join(work, "near-%d.exe" % size)
+        r = run([pack, "build", "--stub", stub, "--from", near_src, "-o", near])
+        check(r.returncode == 0 and run([pack, "verify", near]).returncode == 0,
+              "a %d-byte random file: %s" % (size, r.stderr.strip()))
 
 
 def trailer_runs(pack, stub, work):

@@ -72,7 +72,10 @@ Bytes StoredMember(std::uint32_t crc, std::size_t setSize, Bytes data, bool& nea
   const std::size_t bare = member.size() + data.size() + 8;
   member.reserve(std::max<std::size_t>(bare, kScrambledLength) + 16);
   if (bare < static_cast<std::size_t>(kScrambledLength)) {
-    const std::size_t xlen = std::max<std::size_t>(kScrambledLength - bare - 2, 4);
+    // Signed: a member of 255 bytes wants -1 bytes of padding, and gets the
+    // least a field can hold.
+    const std::ptrdiff_t wanted = kScrambledLength - static_cast<std::ptrdiff_t>(bare) - 2;
+    const std::size_t xlen = static_cast<std::size_t>(std::max<std::ptrdiff_t>(wanted, 4));
     member[3] |= 0x04;  // FEXTRA
     member.push_back(static_cast<std::uint8_t>(xlen));
     member.push_back(static_cast<std::uint8_t>(xlen >> 8));
