@@ -11,10 +11,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,17 +34,20 @@ using veziv::bench::Bytes;
 
 // Best times in seconds over `reps` rounds; in each round every contender
 // runs once, in turn, so that load from elsewhere on the machine falls on
-// all of them alike. prepare[i] runs untimed before run[i].
+// all of them alike. prepare[i] runs untimed before run[i]. The time is
+// the processor time of this process (user and system, page faults
+// included), which other processes on a busy machine disturb far less than
+// the wall clock.
 std::vector<double> Best(int reps, const std::vector<std::function<void()>>& prepare,
                          const std::vector<std::function<void()>>& run) {
   std::vector<double> best(run.size(), 1e30);
   for (int r = 0; r < reps; ++r) {
     for (std::size_t i = 0; i < run.size(); ++i) {
       prepare[i]();
-      const auto t0 = std::chrono::steady_clock::now();
+      const std::clock_t t0 = std::clock();
       run[i]();
-      const auto t1 = std::chrono::steady_clock::now();
-      best[i] = std::min(best[i], std::chrono::duration<double>(t1 - t0).count());
+      const std::clock_t t1 = std::clock();
+      best[i] = std::min(best[i], static_cast<double>(t1 - t0) / CLOCKS_PER_SEC);
     }
   }
   return best;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("%-14s %9zu bytes: %s\n", c.name.c_str(), c.data.size(), c.origin.c_str());
   }
 
-  std::printf("\ngzip member decoding, MB/s of decoded data (best of %d)\n", reps);
+  std::printf("\ngzip member decoding, MB/s of decoded data (best of %d, processor time)\n", reps);
   std::printf("speed ratio = their time / our time (above 1.00: ours is faster)\n");
   // libdefl decodes into one buffer reused from run to run; libdefl* into a
   // new buffer each time, as UnPack must (its contract is a new array).
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
   const double tOurs = t[0], tZlib = t[1], tLd = t[2];
   const bool crcOk = static_cast<std::uint32_t>(ours) == zl && zl == ldc;
   allOk = allOk && crcOk;
-  std::printf("\nCRC-32 of %zu bytes, MB/s (best of %d)\n", text.size(), reps);
+  std::printf("\nCRC-32 of %zu bytes, MB/s (best of %d, processor time)\n", text.size(), reps);
   std::printf("ours %.0f  zlib %.0f  libdeflate %.0f  vs zlib %.2fx  vs libdeflate %.2fx%s\n",
               Mbps(text.size(), tOurs), Mbps(text.size(), tZlib), Mbps(text.size(), tLd),
               tZlib / tOurs, tLd / tOurs, crcOk ? "" : "  MISMATCH");
