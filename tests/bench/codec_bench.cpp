@@ -4,9 +4,9 @@
 // and, per corpus, the other decoder's time divided by ours: above 1.00 ours
 // is faster. Nothing here asserts on a time; a wrong decoding fails.
 //
-// usage: codec_bench [REPETITIONS] [--write-members DIR]
-//   --write-members DIR: also write each member to DIR/NAME.gz (for the
-//   whole-process benchmark) and the decoded bytes' size to DIR/NAME.size.
+// usage: codec_bench [REPETITIONS] [--members-only DIR]
+//   --members-only DIR: write each member to DIR/NAME.gz and its decoded
+//   bytes to DIR/NAME, time nothing (for the whole-process benchmark).
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
   int reps = 9;
   std::string membersDir;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--write-members") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--members-only") == 0 && i + 1 < argc) {
       membersDir = argv[++i];
     } else {
       reps = std::atoi(argv[i]);
     }
   }
   if (reps < 1) {
-    std::fprintf(stderr, "usage: codec_bench [REPETITIONS] [--write-members DIR]\n");
+    std::fprintf(stderr, "usage: codec_bench [REPETITIONS] [--members-only DIR]\n");
     return 2;
   }
 
@@ -85,6 +85,18 @@ int main(int argc, char** argv) {
   std::printf("zlib %s, libdeflate %s, for the same target\n", zlibVersion(),
               LIBDEFLATE_VERSION_STRING);
   const auto corpora = veziv::bench::MakeCorpora();
+  if (!membersDir.empty()) {
+    for (const auto& c : corpora) {
+      const Bytes member = veziv::bench::Gzip(c.data, c.level);
+      const std::string path = membersDir + "/" + c.name;
+      if (!WriteFile(path + ".gz", member.data(), member.size()) ||
+          !WriteFile(path, c.data.data(), c.data.size())) {
+        std::fprintf(stderr, "cannot write members to %s\n", membersDir.c_str());
+        return 2;
+      }
+    }
+    return 0;
+  }
   for (const auto& c : corpora) {
     std::printf("%-14s %9zu bytes: %s\n", c.name.c_str(), c.data.size(), c.origin.c_str());
   }
@@ -99,14 +111,6 @@ int main(int argc, char** argv) {
   libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
   for (const auto& c : corpora) {
     const Bytes member = veziv::bench::Gzip(c.data, c.level);
-    if (!membersDir.empty()) {
-      const std::string size = std::to_string(c.data.size()) + "\n";
-      if (!WriteFile(membersDir + "/" + c.name + ".gz", member.data(), member.size()) ||
-          !WriteFile(membersDir + "/" + c.name + ".size", size.data(), size.size())) {
-        std::fprintf(stderr, "cannot write members to %s\n", membersDir.c_str());
-        return 2;
-      }
-    }
     Bytes work, out(c.data.size());
     bool ok = true;
 
