@@ -41,13 +41,13 @@ inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t l
   std::uint8_t* const end = dst + length;
   if (distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
+    // Most matches are short: one piece does.
     const std::uint8_t* src = dst - distance;
-    do {
+    std::memcpy(dst, src, 16);
+    for (dst += 16, src += 16; dst < end; dst += 32, src += 32) {
       std::memcpy(dst, src, 16);
       std::memcpy(dst + 16, src + 16, 16);
-      dst += 32;
-      src += 32;
-    } while (dst < end);
+    }
   } else if (distance >= 8) {
     // The same with 8-byte words.
     const std::uint8_t* src = dst - distance;
