@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
   std::printf("speed ratio = their time / our time (above 1.00: ours is faster)\n");
   // libdefl decodes into one buffer reused from run to run; libdefl* into a
   // new buffer each time, as UnPack must (its contract is a new array).
-  std::printf("%-14s %6s %7s %7s %8s %8s %8s %10s %11s\n", "corpus", "size%", "ours", "zlib",
-              "libdefl", "libdefl*", "vs zlib", "vs libdefl", "vs libdefl*");
+  // copy* only copies the decoded bytes into a new buffer: the memory speed
+  // that stored blocks can reach at best.
+  std::printf("%-14s %6s %7s %7s %8s %8s %7s %8s %10s %11s\n", "corpus", "size%", "ours", "zlib",
+              "libdefl", "libdefl*", "copy*", "vs zlib", "vs libdefl", "vs libdefl*");
   bool allOk = true;
   libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
   for (const auto& c : corpora) {
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     bool oursOk = true;
     const std::function<void()> none = [] {};
     const auto t =
-        Best(reps, {[&] { work = member; }, none, none, none},
+        Best(reps, {[&] { work = member; }, none, none, none, none},
              {[&] { oursOk = gz.UnPack(work) && work.size() == c.data.size() && oursOk; },
               [&] {
                 z_stream z{};
@@ -140,16 +142,21 @@ int main(int argc, char** argv) {
                 ok = libdeflate_gzip_decompress(ld, member.data(), member.size(), fresh.get(),
                                                 c.data.size(), nullptr) == LIBDEFLATE_SUCCESS &&
                      ok;
+              },
+              [&] {
+                std::unique_ptr<std::uint8_t[]> fresh(new std::uint8_t[c.data.size()]);
+                std::memcpy(fresh.get(), c.data.data(), c.data.size());
+                ok = fresh[c.data.size() - 1] == c.data.back() && ok;
               }});
-    const double tOurs = t[0], tZlib = t[1], tLd = t[2], tLdFresh = t[3];
+    const double tOurs = t[0], tZlib = t[1], tLd = t[2], tLdFresh = t[3], tCopy = t[4];
     ok = ok && oursOk && work == c.data;
     ok = ok && out == c.data;
     allOk = allOk && ok;
     const std::size_t n = c.data.size();
-    std::printf("%-14s %5.1f%% %7.0f %7.0f %8.0f %8.0f %7.2fx %9.2fx %10.2fx%s\n", c.name.c_str(),
-                100.0 * static_cast<double>(member.size()) / static_cast<double>(n), Mbps(n, tOurs),
-                Mbps(n, tZlib), Mbps(n, tLd), Mbps(n, tLdFresh), tZlib / tOurs, tLd / tOurs,
-                tLdFresh / tOurs, ok ? "" : "  MISMATCH");
+    std::printf("%-14s %5.1f%% %7.0f %7.0f %8.0f %8.0f %7.0f %7.2fx %9.2fx %10.2fx%s\n",
+                c.name.c_str(), 100.0 * static_cast<double>(member.size()) / static_cast<double>(n),
+                Mbps(n, tOurs), Mbps(n, tZlib), Mbps(n, tLd), Mbps(n, tLdFresh), Mbps(n, tCopy),
+                tZlib / tOurs, tLd / tOurs, tLdFresh / tOurs, ok ? "" : "  MISMATCH");
   }
   libdeflate_free_decompressor(ld);
 
