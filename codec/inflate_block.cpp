@@ -28,7 +28,7 @@ constexpr std::size_t kInMargin = 41;
 constexpr std::size_t kOutMargin = 320;
 constexpr std::size_t kLayOutStep = 16u << 10;
 
-inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
+[[gnu::always_inline]] inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
   std::uint64_t v;
   std::memcpy(&v, src, 8);
   std::memcpy(dst, &v, 8);
@@ -37,7 +37,8 @@ inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
 // whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
 // scratch values; the caller keeps room for them.
-inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
+[[gnu::always_inline]] inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance,
+                                             std::uint32_t length) {
   std::uint8_t* const end = dst + length;
   if (distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
@@ -185,9 +186,11 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // extra bits get one more refill when they do not fit. Every turn ends with
 // a refill. Literals are taken while the bits held cover the code found,
 // which makes that code the right one even when the probe saw bits beyond
-// them. A turn refills at most three times and reads 4 bytes from at most
-// 9 bytes on: input reads stay below ip + 13, inside the margin; it writes at
-// most 31 literals or one match, inside the output margin.
+// them; a run of them refills and checks the bounds again every 31 at most.
+// Between two checks of the bounds the loop refills at most three times and
+// reads 4 bytes from at most 9 bytes on: input reads stay below ip + 13,
+// inside the margin; it writes at most 31 literals or one match, inside the
+// output margin.
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
                                                                std::vector<std::uint8_t>& outVec,
@@ -228,15 +231,22 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     }
     if (ip >= ipEnd) break;
     std::uint32_t e = lit.fast[buf & LitTable::kMask];
-    if (e & kLiteral) {
+    // Runs of literals stay here, with the bounds checked after each refill.
+    bool bounded = false;
+    while (e & kLiteral) {
       do {
         drop(e);
         *dst++ = static_cast<std::uint8_t>(e >> 16);
         e = lit.fast[buf & LitTable::kMask];
       } while ((e & kLiteral) && (e & 0xFF) <= (count & 0xFF));
       refill();
-      continue;
+      if (dst >= dstEnd || ip >= ipEnd) {
+        bounded = true;
+        break;
+      }
+      e = lit.fast[buf & LitTable::kMask];
     }
+    if (bounded) continue;
     if (e & kSlow) e = lit.Slow(buf);
     std::uint32_t saved = buf;
     drop(e);
