@@ -1,13 +1,13 @@
 // Decoding one compressed block.
 //
-// The fast loop drops a symbol and its extra bits in one shift by the low
+// The fast loops drop a symbol and its extra bits in one shift by the low
 // byte, so the next probe waits on one shift instead of two; the extra bits
-// are taken from the bits saved before it. It subtracts a whole entry from
-// its bit count, whose low byte is all it reads.
+// are taken from the bits saved before it. They subtract a whole entry from
+// their bit count, whose low byte is all they read.
 //
 // Back-references copy from the output itself in pieces of 8 to 32 bytes,
 // whatever the distance, which may write up to 31 bytes past the match.
-// The fast loop keeps 320 bytes of output in hand so those writes stay
+// The fast loops keep 320 bytes of output in hand so those writes stay
 // inside the buffer; they land on bytes not yet produced, which later
 // output or the final trim replaces.
 //
