@@ -285,7 +285,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 }
 
 // Decodes the symbols of one compressed block up to its end code. False on
-// a fault. Compiled more than once on x86 (see below), hence always inlined.
+// a fault. Compiled twice on x86-64 (see below), hence always inlined.
 [[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const LitTable& lit,
                                                    const DistTable& dist, int litAsk, int distAsk,
                                                    std::vector<std::uint8_t>& outVec,
@@ -338,21 +338,13 @@ bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist,
   return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#ifdef __i386__
-// On 32-bit x86 the variant also copies matches 16 bytes a move with SSE2,
-// which every processor with BMI2 has. 32-bit Windows calls in with the
-// stack aligned to 4 bytes only, so it realigns for the vector code.
-#define VEZIV_FAST_DECODE gnu::target("bmi,bmi2,sse2"), gnu::force_align_arg_pointer
-#else
-#define VEZIV_FAST_DECODE gnu::target("bmi,bmi2")
-#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same loop with BMI's variable shifts and bit extraction, which
 // shorten the chain from one table probe to the next; chosen at run time.
-[[VEZIV_FAST_DECODE]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
-                                           const DistTable& dist, int litAsk, int distAsk,
-                                           std::vector<std::uint8_t>& out, std::size_t outSize,
-                                           std::size_t& op) {
+[[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
+                                                 const DistTable& dist, int litAsk, int distAsk,
+                                                 std::vector<std::uint8_t>& out,
+                                                 std::size_t outSize, std::size_t& op) {
   return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 
