@@ -11,16 +11,23 @@ if(VEZIV_WERROR)
   target_compile_options(veziv_warnings INTERFACE -Werror)
 endif()
 
+# The option lists are named so that the benchmarks can build the decoder
+# exactly as the Windows stub ships it (tests/bench).
+set(VEZIV_PRODUCT_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+# Nothing unwinds through product code on Windows: no exceptions, no
+# debugger-driven stack walks in the shipped stub.
+set(VEZIV_WINDOWS_PRODUCT_CXX_OPTIONS -fno-asynchronous-unwind-tables -fno-unwind-tables)
+# With these the linker drops whatever the stub does not call.
+set(VEZIV_SIZE_BUILD_OPTIONS -ffunction-sections -fdata-sections)
+
 add_library(veziv_product_options INTERFACE)
 target_link_libraries(veziv_product_options INTERFACE veziv_warnings)
 target_compile_options(veziv_product_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+  "$<$<COMPILE_LANGUAGE:CXX>:${VEZIV_PRODUCT_CXX_OPTIONS}>")
 
 if(WIN32)
-  # Nothing unwinds through product code on Windows: no exceptions, no
-  # debugger-driven stack walks in the shipped stub.
   target_compile_options(veziv_product_options INTERFACE
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-asynchronous-unwind-tables -fno-unwind-tables>)
+    "$<$<COMPILE_LANGUAGE:CXX>:${VEZIV_WINDOWS_PRODUCT_CXX_OPTIONS}>")
 endif()
 
 add_library(veziv_tool_options INTERFACE)
@@ -41,7 +48,7 @@ if(WIN32)
 endif()
 
 if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
-  add_compile_options(-ffunction-sections -fdata-sections)
+  add_compile_options(${VEZIV_SIZE_BUILD_OPTIONS})
   add_link_options(-Wl,--gc-sections -s)
 endif()
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VEZIV_CRC_CLMUL 1
 #include <immintrin.h>
 #endif
@@ -84,6 +84,13 @@ static_assert(FoldConstant(544) == 0x154442bd4 && FoldConstant(480) == 0x1c6e415
 
 #define VEZIV_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #define VEZIV_VCLMUL_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+#ifdef __i386__
+// 32-bit Windows calls in with the stack aligned to 4 bytes only; the vector
+// code spills to slots it expects aligned, so the entry points realign.
+#define VEZIV_CLMUL_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define VEZIV_CLMUL_ENTRY
+#endif
 
 VEZIV_CLMUL_TARGET inline __m128i Load128(const std::uint8_t* q) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -115,8 +122,9 @@ VEZIV_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x0, const std::uint8_t* p, 
 }
 
 // size >= 64.
-VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg, const std::uint8_t* p,
-                                               std::size_t size) {
+VEZIV_CLMUL_ENTRY VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg,
+                                                                 const std::uint8_t* p,
+                                                                 std::size_t size) {
   const __m128i k512 = Constants(512);
   const __m128i k128 = Constants(128);
   __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
@@ -155,8 +163,9 @@ VEZIV_VCLMUL_TARGET inline __m512i Constants512(int distance) {
   return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
 }
 
-VEZIV_VCLMUL_TARGET std::uint32_t UpdateByVclmul(std::uint32_t reg, const std::uint8_t* p,
-                                                 std::size_t size) {
+VEZIV_CLMUL_ENTRY VEZIV_VCLMUL_TARGET std::uint32_t UpdateByVclmul(std::uint32_t reg,
+                                                                   const std::uint8_t* p,
+                                                                   std::size_t size) {
   const __m512i k2048 = Constants512(2048);
   const __m512i k512 = Constants512(512);
   const __m128i k128 = Constants(128);

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace veziv::posix {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/posix/folder_listings.h"
-#include "shell/text.h"
 
 namespace veziv::posix {
 namespace {

@@ -28,13 +28,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/text.h"
 #include "platform/code_pages.h"
 #include "platform/embedded_resources.h"
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/shell_link_store.h"
-#include "shell/text.h"
 
 extern char** environ;
 

@@ -12,16 +12,39 @@
 namespace veziv::pack {
 namespace {
 
-// False when the file cannot be opened or read to its end (a folder, for
+// Reads to the end of f after `bytes`; false on a read error (a folder, for
 // one, opens on some systems and fails on the first read).
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+bool ReadRest(std::FILE* f, std::vector<std::uint8_t>& bytes) {
   std::uint8_t chunk[1 << 16];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool ok = std::ferror(f) == 0;
+  return std::ferror(f) == 0;
+}
+
+// False when the file cannot be opened or read to its end. A file of known
+// size arrives with one allocation and one read straight into the array that
+// UnPack then works on: the member is copied nowhere else.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  // Anything larger is no member; the size is then left to the reads (a
+  // folder may report any size).
+  constexpr long kLargestKnownSize = 1L << 30;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) size = -1;
+  bool ok = true;
+  if (size > 0 && size <= kLargestKnownSize) {
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    // A file that grew since it was measured is read on to its end.
+    ok = std::ferror(f) == 0 &&
+         (bytes.size() < static_cast<std::size_t>(size) || ReadRest(f, bytes));
+  } else {
+    std::rewind(f);
+    ok = ReadRest(f, bytes);
+  }
   std::fclose(f);
   return ok;
 }

@@ -285,6 +285,46 @@ std::vector<Case> StreamCases() {
     cases.push_back(
         {"a code past the input faults", Member(w.Finish(), 0xFFFFFFFFu, 10), false, {}});
   }
+  {
+    // Distances beyond 32768, from codes of 15 bits with 14 extra bits, in a
+    // stream long enough for the decoder's fast paths: 29 bits for one
+    // distance, more than a 32-bit bit buffer holds after one refill.
+    std::vector<int> lit(286, 0);
+    for (int s = 0; s < 256; ++s) lit[s] = 9;
+    lit[256] = 2;
+    lit[257] = lit[285] = 3;
+    std::vector<int> dist(32, 0);
+    for (int s = 0; s < 14; ++s) dist[s] = s + 1;
+    dist[30] = dist[31] = 15;
+    BitWriter w;
+    DynamicBlock block(w, true, lit, dist);
+    Bytes out;
+    std::uint32_t seed = 1;
+    auto literals = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const auto b = static_cast<std::uint8_t>(seed >> 16);
+        block.Lit(b);
+        out.push_back(b);
+      }
+    };
+    auto match = [&](int lengthSymbol, int distSymbol, std::uint32_t extra, std::uint32_t base) {
+      block.Lit(lengthSymbol).Dist(distSymbol).Bits(extra, distSymbol >= 30 ? 14 : 0);
+      const std::size_t length = lengthSymbol == 285 ? 258 : 3;
+      for (std::size_t i = 0; i < length; ++i) out.push_back(out[out.size() - base - extra]);
+    };
+    literals(66000);
+    for (std::uint32_t extra : {0u, 100u, 0x2AAAu, 0x3FFFu}) {
+      match(285, 30, extra, 32769);
+      literals(3);
+      match(257, 31, extra, 49153);
+      match(285, 3, 0, 4);
+      literals(60);
+    }
+    block.Lit(256);
+    cases.push_back({"distance codes of 15 bits with 14 extra bits in a long stream",
+                     MemberFor(w.Finish(), out), true, out});
+  }
   return cases;
 }
 

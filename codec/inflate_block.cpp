@@ -1,0 +1,371 @@
+// Decoding one compressed block.
+//
+// The fast loops drop a symbol and its extra bits in one shift by the low
+// byte, so the next probe waits on one shift instead of two; the extra bits
+// are taken from the bits saved before it. They subtract a whole entry from
+// their bit count, whose low byte is all they read.
+//
+// Back-references copy from the output itself in pieces of 8 to 32 bytes,
+// whatever the distance, which may write up to 31 bytes past the match.
+// The fast loops keep 320 bytes of output in hand so those writes stay
+// inside the buffer; they land on bytes not yet produced, which later
+// output or the final trim replaces.
+//
+// The output vector comes with its whole size reserved, so it is never
+// reallocated. Stored blocks append to it; compressed blocks write by index
+// and lay it out (zero-fill it) 16 KiB at a time just ahead of themselves,
+// so the zeroing stays in the first-level cache where the writes follow.
+
+#include "codec/inflate_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace veziv::codec {
+namespace {
+
+constexpr std::size_t kInMargin = 41;
+constexpr std::size_t kOutMargin = 320;
+constexpr std::size_t kLayOutStep = 16u << 10;
+
+[[gnu::always_inline]] inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint64_t v;
+  std::memcpy(&v, src, 8);
+  std::memcpy(dst, &v, 8);
+}
+
+// Copies a match of `length` (3..258) bytes from `distance` back. Writes
+// whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
+// scratch values; the caller keeps room for them.
+[[gnu::always_inline]] inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance,
+                                             std::uint32_t length) {
+  std::uint8_t* const end = dst + length;
+  if (distance >= 16) {
+    // Each 16-byte piece read lies wholly before the piece being written.
+    // Most matches are short: one piece does.
+    const std::uint8_t* src = dst - distance;
+    std::memcpy(dst, src, 16);
+    for (dst += 16, src += 16; dst < end; dst += 32, src += 32) {
+      std::memcpy(dst, src, 16);
+      std::memcpy(dst + 16, src + 16, 16);
+    }
+  } else if (distance >= 8) {
+    // The same with 8-byte words.
+    const std::uint8_t* src = dst - distance;
+    Copy8(dst, src);
+    Copy8(dst + 8, src + 8);
+    for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Copy8(dst, src);
+  } else if (distance == 1) {
+    const std::uint64_t v = dst[-1] * std::uint64_t{0x0101010101010101};
+    for (; dst < end; dst += 8) std::memcpy(dst, &v, 8);
+  } else {
+    // Lay down the first eight bytes one by one; from there the pattern
+    // repeats with a period of a multiple of `distance` that is at least 8,
+    // and words can be copied.
+    const std::uint8_t* src = dst - distance;
+    for (int i = 0; i < 8; ++i) dst[i] = src[i];
+    const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+    for (dst += 8; dst < end; dst += 8) Copy8(dst, dst - period);
+  }
+}
+
+// How a fast loop left its block.
+enum class FastEnd { kEndOfBlock, kCareful, kFault };
+
+// Lays the output out (zero-fills it) a stretch ahead of dst, so that the
+// zeroing happens in cache rather than in one pass over memory; returns how
+// far a fast loop may write before it looks again.
+inline std::uint8_t* LayOut(std::vector<std::uint8_t>& outVec, std::size_t outSize,
+                            const std::uint8_t* dst) {
+  std::uint8_t* const out = outVec.data();
+  const std::size_t want = std::min(outSize, static_cast<std::size_t>(dst - out) + kLayOutStep);
+  if (outVec.size() < want) outVec.resize(want);
+  return out + (outVec.size() > kOutMargin ? outVec.size() - kOutMargin : 0);
+}
+
+// The extra bits of an entry just dropped, from the bits saved before.
+template <class Word>
+inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
+  return static_cast<std::uint32_t>((saved & ((Word{1} << (e & kTotalMask)) - 1)) >> CodeLength(e));
+}
+
+// The loop for 64-bit registers. Each turn starts with at least 56 bits and
+// the next literal/length entry looked up. Up to three literals take 45
+// bits; a match (at most 15+5+15+14 bits) gets a fresh refill first unless it
+// comes straight after one. The next turn's entry is looked up before the
+// refill whenever 11 bits are left, so the probe does not wait on the load,
+// and before a match is copied, so it overlaps the copy. A turn refills at
+// most three times: input reads stay below ip + 22, inside the margin.
+[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const LitTable& lit,
+                                                               const DistTable& dist,
+                                                               std::vector<std::uint8_t>& outVec,
+                                                               std::size_t outSize,
+                                                               std::uint8_t*& dstInOut) {
+  const std::uint8_t* ip = br.in + br.pos;
+  const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
+  if (ip >= ipEnd) return FastEnd::kCareful;
+  const std::uint8_t* const out = outVec.data();
+  std::uint8_t* dst = dstInOut;
+  std::uint8_t* dstEnd = LayOut(outVec, outSize, dst);
+  std::uint64_t buf = br.buf;
+  std::uint32_t count = br.count;  // only the low byte counts
+  auto refill = [&] {
+    buf |= Load64LE(ip) << (count & 63);
+    ip += (~count & 63) >> 3;
+    count |= 56;
+  };
+  auto drop = [&](std::uint32_t e) {
+    buf >>= e & kTotalMask;
+    count -= e;
+  };
+  auto leave = [&](FastEnd how) {
+    br.pos = static_cast<std::size_t>(ip - br.in);
+    br.buf = buf;
+    br.count = count & 0xFF;
+    dstInOut = dst;
+    return how;
+  };
+  refill();
+  std::uint32_t e = lit.fast[buf & LitTable::kMask];
+  for (;;) {
+    if (dst >= dstEnd) {
+      if (outVec.size() == outSize) break;
+      dstEnd = LayOut(outVec, outSize, dst);
+      if (dst >= dstEnd) break;
+    }
+    if (ip >= ipEnd) break;
+    if (e & kLiteral) {
+      drop(e);
+      *dst++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit.fast[buf & LitTable::kMask];
+      if (e & kLiteral) {
+        drop(e);
+        *dst++ = static_cast<std::uint8_t>(e >> 16);
+        e = lit.fast[buf & LitTable::kMask];
+        if (e & kLiteral) {
+          drop(e);
+          *dst++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit.fast[buf & LitTable::kMask];
+          refill();
+          continue;
+        }
+      }
+      refill();
+    }
+    if (e & kSlow) e = lit.Slow(buf);
+    std::uint64_t saved = buf;
+    drop(e);
+    if (e & kLiteral) {
+      *dst++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit.fast[buf & LitTable::kMask];
+      refill();
+      continue;
+    }
+    if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
+    const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
+    e = dist.fast[buf & DistTable::kMask];
+    if (e & kSlow) e = dist.Slow(buf);
+    saved = buf;
+    drop(e);
+    const std::uint32_t distance = (e >> 16) + ExtraValue(saved, e);
+    if ((count & 0xFF) < LitTable::kTableBits) refill();
+    e = lit.fast[buf & LitTable::kMask];
+    refill();
+    if (length == 0) continue;
+    if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
+    CopyMatch(dst, distance, length);
+    dst += length;
+  }
+  return leave(FastEnd::kCareful);
+}
+
+// The loop for 32-bit registers, where a 64-bit buffer would take two of
+// the few there are and turn every shift into several instructions. A refill
+// leaves at least 24 bits: enough for a literal/length code with its extra
+// bits (15+5), then, after another refill, for a distance code; its up to 14
+// extra bits get one more refill when they do not fit. Every turn ends with
+// a refill. Literals are taken while the bits held cover the code found,
+// which makes that code the right one even when the probe saw bits beyond
+// them; a run of them refills and checks the bounds again every 31 at most.
+// Between two checks of the bounds the loop refills at most three times and
+// reads 4 bytes from at most 9 bytes on: input reads stay below ip + 13,
+// inside the margin; it writes at most 31 literals or one match, inside the
+// output margin.
+[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
+                                                               const DistTable& dist,
+                                                               std::vector<std::uint8_t>& outVec,
+                                                               std::size_t outSize,
+                                                               std::uint8_t*& dstInOut) {
+  // The whole bytes the 64-bit reader holds go back to the input: they are
+  // still there, and 32 bits could not carry them all.
+  const std::uint8_t* ip = br.in + br.pos - (br.count >> 3);
+  const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
+  if (ip >= ipEnd) return FastEnd::kCareful;
+  std::uint32_t count = br.count & 7;
+  std::uint32_t buf = static_cast<std::uint32_t>(br.buf) & ((1u << count) - 1);
+  const std::uint8_t* const out = outVec.data();
+  std::uint8_t* dst = dstInOut;
+  std::uint8_t* dstEnd = LayOut(outVec, outSize, dst);
+  auto refill = [&] {
+    buf |= Load32LE(ip) << (count & 31);
+    ip += (~count & 31) >> 3;
+    count |= 24;
+  };
+  auto drop = [&](std::uint32_t e) {
+    buf >>= e & kTotalMask;
+    count -= e;
+  };
+  auto leave = [&](FastEnd how) {
+    br.pos = static_cast<std::size_t>(ip - br.in);
+    br.buf = buf;
+    br.count = count & 0xFF;
+    dstInOut = dst;
+    return how;
+  };
+  refill();
+  for (;;) {
+    if (dst >= dstEnd) {
+      if (outVec.size() == outSize) break;
+      dstEnd = LayOut(outVec, outSize, dst);
+      if (dst >= dstEnd) break;
+    }
+    if (ip >= ipEnd) break;
+    std::uint32_t e = lit.fast[buf & LitTable::kMask];
+    // Runs of literals stay here, with the bounds checked after each refill.
+    bool bounded = false;
+    while (e & kLiteral) {
+      do {
+        drop(e);
+        *dst++ = static_cast<std::uint8_t>(e >> 16);
+        e = lit.fast[buf & LitTable::kMask];
+      } while ((e & kLiteral) && (e & 0xFF) <= (count & 0xFF));
+      refill();
+      if (dst >= dstEnd || ip >= ipEnd) {
+        bounded = true;
+        break;
+      }
+      e = lit.fast[buf & LitTable::kMask];
+    }
+    if (bounded) continue;
+    if (e & kSlow) e = lit.Slow(buf);
+    std::uint32_t saved = buf;
+    drop(e);
+    if (e & kLiteral) {
+      *dst++ = static_cast<std::uint8_t>(e >> 16);
+      refill();
+      continue;
+    }
+    if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
+    const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
+    refill();
+    e = dist.fast[buf & DistTable::kMask];
+    if (e & kSlow) e = dist.Slow(buf);
+    std::uint32_t distance;
+    if ((e & 0xFF) <= (count & 0xFF)) {
+      saved = buf;
+      drop(e);
+      distance = (e >> 16) + ExtraValue(saved, e);
+    } else {
+      const std::uint32_t codeLength = CodeLength(e);
+      const std::uint32_t extra = ExtraBits(e);
+      buf >>= codeLength;
+      count -= codeLength;
+      refill();
+      distance = (e >> 16) + (buf & ((1u << extra) - 1));
+      buf >>= extra;
+      count -= extra;
+    }
+    refill();
+    if (length == 0) continue;
+    if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
+    CopyMatch(dst, distance, length);
+    dst += length;
+  }
+  return leave(FastEnd::kCareful);
+}
+
+// Decodes the symbols of one compressed block up to its end code. False on
+// a fault. Compiled twice on x86-64 (see below), hence always inlined.
+[[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const LitTable& lit,
+                                                   const DistTable& dist, int litAsk, int distAsk,
+                                                   std::vector<std::uint8_t>& outVec,
+                                                   std::size_t outSize, std::size_t& opInOut) {
+  std::uint8_t* dst = outVec.data() + opInOut;
+  FastEnd how;
+  if constexpr (sizeof(void*) >= 8) {
+    how = FastLoop64(br, lit, dist, outVec, outSize, dst);
+  } else {
+    how = FastLoop32(br, lit, dist, outVec, outSize, dst);
+  }
+  if (how == FastEnd::kFault) return false;
+  std::size_t op = static_cast<std::size_t>(dst - outVec.data());
+  if (how == FastEnd::kEndOfBlock) {
+    opInOut = op;
+    return true;
+  }
+  if (outVec.size() != outSize) outVec.resize(outSize);
+  std::uint8_t* const out = outVec.data();
+
+  // Near either end: one symbol at a time, every request tracked and every
+  // bound checked.
+  for (;;) {
+    std::uint32_t e = br.Decode(lit, litAsk);
+    if (br.Overrun()) return false;
+    if (e & kLiteral) {
+      if (op >= outSize) return false;
+      out[op++] = static_cast<std::uint8_t>(e >> 16);
+      continue;
+    }
+    if (e & kEndOfBlock) break;
+    const std::uint32_t length = (e >> 16) + br.Get(ExtraBits(e));
+    e = br.Decode(dist, distAsk);
+    const std::uint32_t distance = (e >> 16) + br.Get(ExtraBits(e));
+    if (br.Overrun()) return false;
+    if (length == 0) continue;
+    if (distance > op || length > outSize - op) return false;
+    for (std::uint32_t i = 0; i < length; ++i, ++op) out[op] = out[op - distance];
+  }
+  opInOut = op;
+  return true;
+}
+
+using DecodeBlockFn = bool (*)(BitReader&, const LitTable&, const DistTable&, int, int,
+                               std::vector<std::uint8_t>&, std::size_t, std::size_t&);
+
+bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
+                      int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
+                      std::size_t& op) {
+  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same loop with BMI's variable shifts and bit extraction, which
+// shorten the chain from one table probe to the next; chosen at run time.
+[[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
+                                                 const DistTable& dist, int litAsk, int distAsk,
+                                                 std::vector<std::uint8_t>& out,
+                                                 std::size_t outSize, std::size_t& op) {
+  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+}
+
+DecodeBlockFn ChooseDecodeBlock() {
+  static const DecodeBlockFn fn = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+                                      ? DecodeBlockBmi2
+                                      : DecodeBlockPlain;
+  return fn;
+}
+#else
+DecodeBlockFn ChooseDecodeBlock() {
+  return DecodeBlockPlain;
+}
+#endif
+
+}  // namespace
+
+bool DecodeCompressedBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
+                           int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
+                           std::size_t& op) {
+  return ChooseDecodeBlock()(br, lit, dist, litAsk, distAsk, out, outSize, op);
+}
+
+}  // namespace veziv::codec
