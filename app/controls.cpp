@@ -14,17 +14,27 @@ FontSpec DesignerFont(bool bold) {
   return FontSpec{u"MS Sans Serif", 9.75, 204, bold ? 700 : 400};
 }
 
-Control Make(std::u16string name, ControlKind kind, std::u16string container, int left, int top,
-             int width, int height, std::u16string caption) {
+// A control as the designer placed it. The table form keeps each control's
+// construction a single call in the installer's code.
+struct Design {
+  const char16_t* name;
+  ControlKind kind;
+  const char16_t* container;
+  int left, top, width, height;
+  const char16_t* caption;
+};
+
+Control Make(const Design& d) {
   Control c;
-  c.Name = std::move(name);
-  c.Kind = kind;
-  c.Container = std::move(container);
-  c.Left = left;
-  c.Top = top;
-  c.Width = width;
-  c.Height = height;
-  c.Caption = std::move(caption);
+  c.Name = d.name;
+  c.Kind = d.kind;
+  c.Container = d.container;
+  c.Left = d.left;
+  c.Top = d.top;
+  c.Width = d.width;
+  c.Height = d.height;
+  c.Caption = d.caption;
+  const ControlKind kind = d.kind;
   switch (kind) {
     case ControlKind::Window:
       c.BackColor = kWindowBackColour;
@@ -58,7 +68,7 @@ Control Make(std::u16string name, ControlKind kind, std::u16string container, in
 }
 
 Control OptionText() {
-  Control c = Make(u"L2", ControlKind::Label, u"IP1", 480, 3720, 6855, 300, u"");
+  Control c = Make({u"L2", ControlKind::Label, u"IP1", 480, 3720, 6855, 300, u""});
   c.BackColor = kOptionTextColour;
   return c;
 }
@@ -91,25 +101,28 @@ const Control& ControlArray::operator[](int index) const {
 }
 
 WindowControls::WindowControls()
-    : Form(Make(u"IP1", ControlKind::Window, u"", 0, 0, 9390, 6240, u"-")),
-      Frame2(Make(u"Frame2", ControlKind::Frame, u"IP1", 0, 0, 9375, 2895,
-                  u"Лицензионное соглашение")),
-      Text1(Make(u"Text1", ControlKind::LicenceBox, u"Frame2", 120, 240, 9135, 2175, u"")),
-      Li1(Make(u"Li1", ControlKind::CheckLabel, u"Frame2", 120, 2520, 375, 300, u"")),
-      Li2(Make(u"Li2", ControlKind::Label, u"Frame2", 480, 2520, 8775, 300,
-               u" Да, я принимаю условия лицензионного соглашения.")),
-      Frame1(Make(u"Frame1", ControlKind::Frame, u"IP1", 0, 2880, 9375, 735, u"Каталог установки")),
-      Text2(Make(u"Text2", ControlKind::TextBox, u"Frame1", 120, 240, 7215, 405, u"")),
+    : Form(Make({u"IP1", ControlKind::Window, u"", 0, 0, 9390, 6240, u"-"})),
+      Frame2(Make(
+          {u"Frame2", ControlKind::Frame, u"IP1", 0, 0, 9375, 2895, u"Лицензионное соглашение"})),
+      Text1(Make({u"Text1", ControlKind::LicenceBox, u"Frame2", 120, 240, 9135, 2175, u""})),
+      Li1(Make({u"Li1", ControlKind::CheckLabel, u"Frame2", 120, 2520, 375, 300, u""})),
+      Li2(Make({u"Li2", ControlKind::Label, u"Frame2", 480, 2520, 8775, 300,
+                u" Да, я принимаю условия лицензионного соглашения."})),
+      Frame1(
+          Make({u"Frame1", ControlKind::Frame, u"IP1", 0, 2880, 9375, 735, u"Каталог установки"})),
+      Text2(Make({u"Text2", ControlKind::TextBox, u"Frame1", 120, 240, 7215, 405, u""})),
       Command3(
-          Make(u"Command3", ControlKind::Button, u"Frame1", 7440, 240, 1815, 405, u"Обзор...")),
-      L1(Make(u"L1", ControlKind::CheckLabel, u"IP1", 120, 3720, 375, 300, u"V")),
+          Make({u"Command3", ControlKind::Button, u"Frame1", 7440, 240, 1815, 405, u"Обзор..."})),
+      L1(Make({u"L1", ControlKind::CheckLabel, u"IP1", 120, 3720, 375, 300, u"V"})),
       L2(OptionText()),
-      Image1(Make(u"Image1", ControlKind::Picture, u"IP1", 7560, 3720, 1650, 1650, u"")),
-      Frame3(Make(u"Frame3", ControlKind::Frame, u"IP1", 3120, 5280, 3495, 855, u"Language")),
-      Combo1{
-          Make(u"Combo1", ControlKind::DropDownList, u"Frame3", 360, 360, 2775, 360, u""), {}, -1},
-      Command4{Make(u"Command4", ControlKind::Button, u"IP1", 7200, 5520, 1935, 495, u"Установить"),
-               Make(u"Command4", ControlKind::Button, u"IP1", 240, 5520, 1935, 495, u"Отмена")} {
+      Image1(Make({u"Image1", ControlKind::Picture, u"IP1", 7560, 3720, 1650, 1650, u""})),
+      Frame3(Make({u"Frame3", ControlKind::Frame, u"IP1", 3120, 5280, 3495, 855, u"Language"})),
+      Combo1{Make({u"Combo1", ControlKind::DropDownList, u"Frame3", 360, 360, 2775, 360, u""}),
+             {},
+             -1},
+      Command4{
+          Make({u"Command4", ControlKind::Button, u"IP1", 7200, 5520, 1935, 495, u"Установить"}),
+          Make({u"Command4", ControlKind::Button, u"IP1", 240, 5520, 1935, 495, u"Отмена"})} {
   Form.Visible = false;  // shown at the end of start-up
   Li2.BackColor = kAcceptTextColour;
   Command4[0].Visible = false;  // Begin appears once the licence is accepted

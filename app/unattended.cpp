@@ -30,9 +30,12 @@ bool HasUnattendedSwitch(std::u16string_view arguments) {
   const std::size_t d = FindNoCase(arguments, u"d=");
   const std::u16string_view head =
       d == std::u16string_view::npos ? arguments : arguments.substr(0, d);
-  for (const std::u16string& word : Split(head, u" ")) {
-    if (word.size() == 2 && (word[0] == u'/' || word[0] == u'-') &&
-        (word[1] == u'q' || word[1] == u'Q')) {
+  // A word of its own: blank or the text's edge on either side.
+  for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+    const bool start = i == 0 || head[i - 1] == u' ';
+    const bool end = i + 2 == head.size() || head[i + 2] == u' ';
+    if (start && end && (head[i] == u'/' || head[i] == u'-') &&
+        (head[i + 1] == u'q' || head[i + 1] == u'Q')) {
       return true;
     }
   }

@@ -16,7 +16,7 @@ endif()
 set(VEZIV_PRODUCT_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 # Nothing unwinds through product code on Windows: no exceptions, no
 # debugger-driven stack walks in the shipped stub.
-set(VEZIV_WINDOWS_PRODUCT_CXX_OPTIONS -fno-asynchronous-unwind-tables -fno-unwind-tables)
+set(VEZIV_WINDOWS_PRODUCT_CXX_OPTIONS -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-jump-tables -Oz)
 # With these the linker drops whatever the stub does not call.
 set(VEZIV_SIZE_BUILD_OPTIONS -ffunction-sections -fdata-sections)
 

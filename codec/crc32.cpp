@@ -1,8 +1,11 @@
 #include "codec/crc32.h"
 
 #include <array>
+#include <memory>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include "codec/cpu_features.h"
+
+#ifdef VEZIV_HAVE_CPU_FEATURES
 #define VEZIV_CRC_CLMUL 1
 #include <immintrin.h>
 #endif
@@ -21,21 +24,26 @@ constexpr std::uint32_t TableStep(std::uint32_t c) {
 // eight input bytes cost eight independent lookups instead of a chain.
 using SliceTables = std::array<std::array<std::uint32_t, 256>, 8>;
 
-constexpr SliceTables MakeSliceTables() {
-  SliceTables t{};
-  for (std::uint32_t n = 0; n < 256; ++n) t[0][n] = TableStep(n);
-  for (int k = 1; k < 8; ++k) {
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
+// Made at the first use rather than at compile time, on the heap: 8 KiB of
+// table in the installer's image (the Windows toolchain keeps even a zeroed
+// static one there) cost more than the microseconds it takes to fill.
+const SliceTables& Slices() {
+  static const std::unique_ptr<const SliceTables> tables = [] {
+    auto t = std::make_unique<SliceTables>();
+    for (std::uint32_t n = 0; n < 256; ++n) (*t)[0][n] = TableStep(n);
+    for (int k = 1; k < 8; ++k) {
+      for (std::uint32_t n = 0; n < 256; ++n) {
+        (*t)[k][n] = ((*t)[k - 1][n] >> 8) ^ (*t)[0][(*t)[k - 1][n] & 0xFFu];
+      }
     }
-  }
-  return t;
+    return std::unique_ptr<const SliceTables>(std::move(t));
+  }();
+  return *tables;
 }
-
-constexpr SliceTables kSlices = MakeSliceTables();
 
 // Register update (no presetting, no complement) over size bytes.
 std::uint32_t UpdateBySlices(std::uint32_t reg, const std::uint8_t* p, std::size_t size) {
+  const SliceTables& kSlices = Slices();
   while (size >= 8) {
     // Assembled as little-endian values whatever the host's byte order;
     // compilers turn this into one load.
@@ -147,8 +155,12 @@ VEZIV_CLMUL_ENTRY VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t r
   return FinishClmul(x0, p, size);
 }
 
+#ifdef __x86_64__
 // The same with 512-bit registers: four registers of four lanes, 256 bytes
-// a turn. size >= 256.
+// a turn. size >= 256. Left out of 32-bit builds: the 128-bit fold already
+// runs at tens of GB/s there, far ahead of the decoder, and the installer
+// would carry 2 KiB more for it.
+#define VEZIV_CRC_VCLMUL 1
 VEZIV_VCLMUL_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i next) {
   const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
   const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
@@ -198,14 +210,12 @@ VEZIV_CLMUL_ENTRY VEZIV_VCLMUL_TARGET std::uint32_t UpdateByVclmul(std::uint32_t
 }
 
 bool HasVclmul() {
-  static const bool has = __builtin_cpu_supports("avx512f") &&
-                          __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
-  return has;
+  return codec::Cpu().vclmul512;
 }
+#endif
 
 bool HasClmul() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return has;
+  return codec::Cpu().clmul;
 }
 
 #endif
@@ -236,7 +246,9 @@ std::optional<std::int32_t> Cls_CRC32::CalcCRC32File(const std::vector<std::uint
 std::uint32_t Cls_CRC32::Compute(const std::uint8_t* data, std::size_t size) {
   std::uint32_t reg = 0xFFFFFFFFu;
 #ifdef VEZIV_CRC_CLMUL
+#ifdef VEZIV_CRC_VCLMUL
   if (size >= 1024 && HasVclmul()) return ~UpdateByVclmul(reg, data, size);
+#endif
   if (size >= 64 && HasClmul()) return ~UpdateByClmul(reg, data, size);
 #endif
   return ~UpdateBySlices(reg, data, size);

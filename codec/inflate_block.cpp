@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/cpu_features.h"
+
 namespace veziv::codec {
 namespace {
 
@@ -349,9 +351,7 @@ bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist,
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
-  static const DecodeBlockFn fn = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-                                      ? DecodeBlockBmi2
-                                      : DecodeBlockPlain;
+  static const DecodeBlockFn fn = Cpu().bmi2 ? DecodeBlockBmi2 : DecodeBlockPlain;
   return fn;
 }
 #else

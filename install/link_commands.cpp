@@ -1,104 +1,38 @@
 #include "install/link_commands.h"
 
-#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "shell/text.h"
 
 namespace veziv {
-namespace {
-
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-int DigitValue(char16_t c, int base) {
-  int value = -1;
-  if (c >= u'0' && c <= u'9') value = c - u'0';
-  if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
-  return value < base ? value : -1;
-}
-
-// Whole-number value of the "&H" or "&O" form; the caller has stripped "&".
-double PrefixedValue(std::u16string_view digits, int base) {
-  double value = 0;
-  for (char16_t c : digits) {
-    if (IsBlank(c)) continue;
-    const int d = DigitValue(c, base);
-    if (d < 0) break;
-    value = value * base + d;
-  }
-  return value;
-}
-
-// The decimal number at the start: sign, digits, fraction, exponent, with
-// blanks between its characters ignored. Computed by hand: the C library's
-// strtod would bring its whole conversion machinery into the installer for
-// a language number.
-double DecimalValue(std::u16string_view text) {
-  std::size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < text.size() && IsBlank(text[i])) ++i;
-  };
-  auto digit = [&] { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
-
-  double sign = 1;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) sign = text[i++] == u'-' ? -1 : 1;
-  double value = 0;
-  bool seenDigit = false;
-  for (skipBlanks(); digit(); skipBlanks()) {
-    value = value * 10 + (text[i++] - u'0');
-    seenDigit = true;
-  }
-  if (i < text.size() && text[i] == u'.') {
-    ++i;
-    // Digits over a power of ten, divided once: 2.5 stays exactly 2.5.
-    double fraction = 0;
-    double scale = 1;
-    for (skipBlanks(); digit(); skipBlanks()) {
-      fraction = fraction * 10 + (text[i++] - u'0');
-      scale *= 10;
-      seenDigit = true;
-    }
-    value += fraction / scale;
-  }
-  if (!seenDigit) return 0;
-  if (i < text.size() &&
-      (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
-    ++i;
-    skipBlanks();
-    int exponentSign = 1;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-      exponentSign = text[i++] == u'-' ? -1 : 1;
-    int exponent = 0;
-    for (skipBlanks(); digit() && exponent < 400; skipBlanks())
-      exponent = exponent * 10 + (text[i++] - u'0');
-    for (int e = 0; e < exponent; ++e) value = exponentSign > 0 ? value * 10 : value / 10;
-  }
-  return sign * value;
-}
-
-}  // namespace
-
 std::int32_t RoundedNumberAtStart(std::u16string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
-  text.remove_prefix(start);
-  double value = 0;
-  if (text.size() >= 2 && text[0] == u'&' && (text[1] == u'H' || text[1] == u'h')) {
-    value = PrefixedValue(text.substr(2), 16);
-  } else if (text.size() >= 2 && text[0] == u'&' && (text[1] == u'O' || text[1] == u'o')) {
-    value = PrefixedValue(text.substr(2), 8);
-  } else {
-    value = DecimalValue(text);
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  // Whole part and fraction as whole numbers, divided once at the end, so
+  // that 2.5 is exactly 2.5. Past nine digits a part only matters for
+  // numbers no language has.
+  double whole = 0;
+  for (int n = 0; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++n) {
+    if (n < 10) whole = whole * 10 + (text[i] - u'0');
   }
-  // nearbyint rounds half to even in the default rounding mode. "9e9" fits
-  // in three characters but not in 32 bits: such a number matches no
-  // language either way.
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return -1;
-  return static_cast<std::int32_t>(rounded);
+  double fraction = 0;
+  double scale = 1;
+  if (i < text.size() && text[i] == u'.') {
+    for (++i; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && scale < 1e9; ++i) {
+      fraction = fraction * 10 + (text[i] - u'0');
+      scale *= 10;
+    }
+  }
+  // To the nearest whole number, a half to the even neighbour.
+  const double value = whole + fraction / scale;
+  auto rounded = static_cast<std::int64_t>(value);
+  const double rest = value - static_cast<double>(rounded);
+  if (rest > 0.5 || (rest == 0.5 && (rounded & 1) != 0)) ++rounded;
+  if (rounded > 2147483647) return -1;  // no language either
+  return static_cast<std::int32_t>(negative ? -rounded : rounded);
 }
 
 std::optional<LinkCommand> ParseLinkCommand(std::u16string_view line) {

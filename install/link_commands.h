@@ -28,9 +28,9 @@ struct LinkCommand {
 // fewer than four fields.
 std::optional<LinkCommand> ParseLinkCommand(std::u16string_view line);
 
-// The number at the start of `text` (blanks inside it skipped, "&H" and "&O"
-// prefixes for hexadecimal and octal), 0 when there is none, rounded to the
-// nearest whole number with halves going to the even neighbour.
+// The decimal number at the start of `text` (leading blanks, a sign, digits,
+// a fraction), 0 when there is none, rounded to the nearest whole number
+// with halves going to the even neighbour.
 std::int32_t RoundedNumberAtStart(std::u16string_view text);
 
 }  // namespace veziv

@@ -17,9 +17,8 @@ TEST(LinkCommandTest, LanguageFieldIsRoundedFromItsFirstThreeCharacters) {
       {u"2", 2},   {u"02", 2},    {u"2x", 2},   {u"12", 12},
       {u"", 0},    {u"2.5", 2},   {u"3.5", 4},  {u"1.5", 2},
       {u"0.5", 0}, {u"  3  ", 3}, {u"2.49", 2}, {u"1.9999", 2},  // only "1.9" is read
-      {u"x2", 0},  {u"-1", -1},   {u"2 5", 25},  // blanks inside a number are skipped
-      {u"&H2", 2}, {u"1e1", 10},  {u"9e9", -1},  // beyond 32 bits: no language
-      {u"2e", 2},  {u".", 0},
+      {u"x2", 0},  {u"-1", -1},   {u"2 5", 2},  {u"+3", 3},
+      {u"2e", 2},  {u".", 0},     {u".5", 0},   {u"-.", 0},
   };
   for (const Case& c : cases) {
     const std::optional<LinkCommand> command =

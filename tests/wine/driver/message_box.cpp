@@ -70,11 +70,16 @@ std::string IconOf(HWND box) {
   }
   area.right = area.left + size;
   area.bottom = area.top + size;
+  // Painted, and done painting: two captures a moment apart agree. On a
+  // busy machine a capture can catch the icon half drawn, which looks more
+  // like some other icon than like none.
   Image screen;
+  Image previous;
   for (int attempt = 0; attempt < 50; ++attempt) {
     screen = CaptureScreen(area);
-    if (!screen.pixels.empty() && !Uniform(screen)) break;
-    Sleep(100);  // not painted yet
+    if (!screen.pixels.empty() && !Uniform(screen) && screen.pixels == previous.pixels) break;
+    previous = screen;
+    Sleep(100);
   }
   if (screen.pixels.empty() || Uniform(screen)) return "unknown";
   const char* best = "unknown";

@@ -1,0 +1,54 @@
+// What the processor offers, for the decoder's and the CRC's run-time
+// choices on x86. Asked with CPUID directly: libgcc's
+// __builtin_cpu_supports brings a 5 KiB table of every feature it knows
+// into the installer for the three this code needs.
+
+#pragma once
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VEZIV_HAVE_CPU_FEATURES 1
+#include <cpuid.h>
+
+#include <cstdint>
+
+namespace veziv::codec {
+
+struct CpuFeatures {
+  bool clmul = false;      // PCLMULQDQ and SSE4.1
+  bool vclmul512 = false;  // AVX-512F and VPCLMULQDQ, with the system saving ZMM state
+  bool bmi2 = false;       // BMI1 and BMI2
+};
+
+inline CpuFeatures DetectCpuFeatures() {
+  CpuFeatures f;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+  const bool pclmul = (c & (1u << 1)) != 0;
+  const bool sse41 = (c & (1u << 19)) != 0;
+  const bool osxsave = (c & (1u << 27)) != 0;
+  f.clmul = pclmul && sse41;
+  unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+  if (!__get_cpuid_count(7, 0, &a7, &b7, &c7, &d7)) return f;
+  f.bmi2 = (b7 & (1u << 3)) != 0 && (b7 & (1u << 8)) != 0;
+  if (osxsave) {
+    // XCR0 bits 1, 2 (SSE, AVX) and 5 to 7 (opmask, ZMM halves): the
+    // system saves the AVX-512 state across task switches.
+    std::uint32_t xcr0 = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    const bool zmmState = (xcr0 & 0xE6u) == 0xE6u;
+    const bool avx512f = (b7 & (1u << 16)) != 0;
+    const bool vpclmulqdq = (c7 & (1u << 10)) != 0;
+    f.vclmul512 = zmmState && avx512f && vpclmulqdq && f.clmul;
+  }
+  return f;
+}
+
+// Asked once per process.
+inline const CpuFeatures& Cpu() {
+  static const CpuFeatures features = DetectCpuFeatures();
+  return features;
+}
+
+}  // namespace veziv::codec
+
+#endif
