@@ -153,14 +153,16 @@ std::int32_t WriteSetFile(const std::u16string& path, ByteView data, std::int32_
   // no stale contents behind.
   if (fileExists) ForceDeleteFile(path);
   Platform& platform = Platform::Current();
-  if (!platform.WriteFile(path, data)) return 0;
-  // Time and attributes only after the contents are written and closed, the
-  // attributes last (a read-only file would refuse the time). Never after a
-  // failed write: the path may name a folder (a record called "." names the
+  // The time goes with the write, through its handle; the attributes after
+  // it (a read-only file would refuse the time). Never after a failed
+  // write: the path may name a folder (a record called "." names the
   // installation folder itself), whose time and attributes are not the
-  // set's to change.
-  if (time != 0) platform.SetLastWriteTime(path, time);
-  if (Attributes >= 0) SetAttributes(path, Attributes);
+  // set's to change. A new file is marked for archiving already, as 0x20
+  // asks.
+  if (!platform.WriteFile(path, data, time)) return 0;
+  if (Attributes >= 0 && (fileExists || Attributes != kAttrArchive)) {
+    SetAttributes(path, Attributes);
+  }
   return static_cast<std::int32_t>(data.size());
 }
 

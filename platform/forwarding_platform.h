@@ -33,8 +33,9 @@ class ForwardingPlatform : public Platform {
                                 std::size_t maxSize = kAnySize) override {
     return target_.ReadFile(path, maxSize);
   }
-  bool WriteFile(const std::u16string& path, ByteView data) override {
-    return target_.WriteFile(path, data);
+  bool WriteFile(const std::u16string& path, ByteView data,
+                 std::uint64_t lastWriteTime = 0) override {
+    return target_.WriteFile(path, data, lastWriteTime);
   }
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     return target_.SetLastWriteTime(path, fileTime);

@@ -113,8 +113,11 @@ class Platform {
   virtual std::optional<Bytes> ReadFile(const std::u16string& path,
                                         std::size_t maxSize = kAnySize) = 0;
   // Creates or truncates the file and writes `data`; false on any failure
-  // (the file may then exist, empty or partly written).
-  virtual bool WriteFile(const std::u16string& path, ByteView data) = 0;
+  // (the file may then exist, empty or partly written). A lastWriteTime
+  // other than 0 (a Windows FILETIME) is set through the same handle before
+  // it closes, which spares a second opening of the file.
+  virtual bool WriteFile(const std::u16string& path, ByteView data,
+                         std::uint64_t lastWriteTime = 0) = 0;
   // Sets the last-write time (Windows FILETIME) of an existing file.
   virtual bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) = 0;
 

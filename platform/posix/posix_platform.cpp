@@ -405,7 +405,8 @@ class PosixPlatform final : public Platform {
     return data;
   }
 
-  bool WriteFile(const std::u16string& path, ByteView data) override {
+  bool WriteFile(const std::u16string& path, ByteView data,
+                 std::uint64_t lastWriteTime = 0) override {
     const std::optional<std::string> host = ToHostPath(path);
     if (!host || HasWildcard(path)) return false;
     struct stat st;
@@ -426,19 +427,32 @@ class PosixPlatform final : public Platform {
       }
       done += static_cast<std::size_t>(n);
     }
+    if (ok && lastWriteTime != 0) {
+      const Times times = TimesOf(lastWriteTime);
+      ::futimens(fd, times.value);
+    }
     return ::close(fd) == 0 && ok;
   }
 
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     const std::optional<std::string> host = ToHostPath(path);
     if (!host || HasWildcard(path)) return false;
+    const Times times = TimesOf(fileTime);
+    return ::utimensat(AT_FDCWD, host->c_str(), times.value, 0) == 0;
+  }
+
+  // Access time left alone, modification time from a FILETIME.
+  struct Times {
+    struct timespec value[2];
+  };
+  static Times TimesOf(std::uint64_t fileTime) {
     const std::int64_t ticks = static_cast<std::int64_t>(fileTime / kTicksPerSecond);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(ticks - kFileTimeEpochSeconds);
-    times[1].tv_nsec = static_cast<long>(fileTime % kTicksPerSecond) * 100;
-    return ::utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
+    Times times;
+    times.value[0].tv_sec = 0;
+    times.value[0].tv_nsec = UTIME_OMIT;
+    times.value[1].tv_sec = static_cast<time_t>(ticks - kFileTimeEpochSeconds);
+    times.value[1].tv_nsec = static_cast<long>(fileTime % kTicksPerSecond) * 100;
+    return times;
   }
 
   std::uint32_t AnsiCodePage() override {

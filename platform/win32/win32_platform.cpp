@@ -86,7 +86,8 @@ class Win32Platform final : public Platform {
     return data;
   }
 
-  bool WriteFile(const std::u16string& path, ByteView data) override {
+  bool WriteFile(const std::u16string& path, ByteView data,
+                 std::uint64_t lastWriteTime = 0) override {
     const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -97,6 +98,12 @@ class Win32Platform final : public Platform {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
       ok = ::WriteFile(file, data.data() + done, chunk, &written, nullptr) != 0 && written > 0;
       done += written;
+    }
+    if (ok && lastWriteTime != 0) {
+      FILETIME time;
+      time.dwLowDateTime = static_cast<DWORD>(lastWriteTime);
+      time.dwHighDateTime = static_cast<DWORD>(lastWriteTime >> 32);
+      ::SetFileTime(file, nullptr, nullptr, &time);
     }
     return ::CloseHandle(file) != 0 && ok;
   }

@@ -118,8 +118,9 @@ class Guard : public veziv::ForwardingPlatform {
   bool CreateFolder(const std::u16string& path) override {
     return Check(path, target_.CreateFolder(path), "created a folder");
   }
-  bool WriteFile(const std::u16string& path, veziv::ByteView data) override {
-    return Check(path, target_.WriteFile(path, data), "wrote a file");
+  bool WriteFile(const std::u16string& path, veziv::ByteView data,
+                 std::uint64_t lastWriteTime = 0) override {
+    return Check(path, target_.WriteFile(path, data, lastWriteTime), "wrote a file");
   }
   bool RemoveFile(const std::u16string& path) override {
     return Check(path, target_.RemoveFile(path), "removed a file");

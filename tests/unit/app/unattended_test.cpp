@@ -40,7 +40,7 @@ class LogTarget : public ForwardingPlatform {
   std::vector<std::string> writes;
   int boxes = 0;
   void WriteDiagnostic(std::u16string_view line) override { diagnostics.emplace_back(line); }
-  bool WriteFile(const std::u16string& path, ByteView data) override {
+  bool WriteFile(const std::u16string& path, ByteView data, std::uint64_t) override {
     EXPECT_EQ(path, u"C:\\Temp\\Veziv_AR_Setup.log");
     writes.emplace_back(data.begin(), data.end());
     return true;
