@@ -69,6 +69,16 @@ def tearDownModule():
     shutil.rmtree(WORK, ignore_errors=True)
 
 
+def damage(installer):
+    """Flips a byte of the payload's compressed data: its CRC-32 no longer
+    matches."""
+    with open(installer, "r+b") as f:
+        f.seek(-200, os.SEEK_END)
+        byte = f.read(1)
+        f.seek(-200, os.SEEK_END)
+        f.write(bytes([byte[0] ^ 0xFF]))
+
+
 def attributes(path):
     """The DOS attribute word Wine keeps beside a file, 0 when none."""
     try:
@@ -176,11 +186,7 @@ class SilentInstall(InstallCase):
         self.assertEqual(t.exit, 0)
 
     def test_damaged_payload_writes_nothing(self):
-        with open(self.setup, "r+b") as f:
-            f.seek(-200, os.SEEK_END)
-            byte = f.read(1)
-            f.seek(-200, os.SEEK_END)
-            f.write(bytes([byte[0] ^ 0xFF]))
+        damage(self.setup)
         t = self.install(r'/s d="C:\Damaged"')
         self.assertEqual(t.boxes, [DAMAGED])
         self.assertEqual(t.exit, 4)
@@ -298,11 +304,7 @@ class UnattendedInstall(InstallCase):
             tool.kill()
 
     def test_damaged_payload(self):
-        with open(self.setup, "r+b") as f:
-            f.seek(-200, os.SEEK_END)
-            byte = f.read(1)
-            f.seek(-200, os.SEEK_END)
-            f.write(bytes([byte[0] ^ 0xFF]))
+        damage(self.setup)
         t = self.install(r'/s /q d="C:\Damaged"')
         self.assertEqual(t.boxes, [])
         self.assertEqual(t.exit, 4)
