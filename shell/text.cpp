@@ -1,6 +1,7 @@
 #include "shell/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace veziv {
 std::u16string ToUpper(std::u16string_view text) {
@@ -64,6 +65,26 @@ std::u16string FromAscii(std::string_view ascii) {
   return out;
 }
 
+namespace {
+
+// Divides `value` by ten in place and returns the remainder. Long division in
+// 16-bit pieces keeps every step within 32 bits, so the 32-bit stub needs no
+// 64-bit division routine from the compiler's runtime for it.
+unsigned DivideByTen(unsigned long long& value) {
+  unsigned long long quotient = 0;
+  std::uint32_t remainder = 0;
+  for (int shift = 48; shift >= 0; shift -= 16) {
+    const std::uint32_t part =
+        (remainder << 16) | static_cast<std::uint32_t>((value >> shift) & 0xFFFF);
+    quotient |= static_cast<unsigned long long>(part / 10) << shift;
+    remainder = part % 10;
+  }
+  value = quotient;
+  return remainder;
+}
+
+}  // namespace
+
 std::u16string DecimalText(long long value) {
   // Work in unsigned arithmetic so that the most negative value has a
   // magnitude too.
@@ -71,8 +92,7 @@ std::u16string DecimalText(long long value) {
                                            : static_cast<unsigned long long>(value);
   std::u16string digits;
   do {
-    digits.push_back(static_cast<char16_t>(u'0' + magnitude % 10));
-    magnitude /= 10;
+    digits.push_back(static_cast<char16_t>(u'0' + DivideByTen(magnitude)));
   } while (magnitude != 0);
   if (value < 0) digits.push_back(u'-');
   std::reverse(digits.begin(), digits.end());
