@@ -28,18 +28,16 @@ void IP1::CreateShortcuts(const std::u16string& ProgramFile, const std::u16strin
 
   // A shortcut that cannot be stored is simply missing; the installation
   // goes on, so the results are not looked at.
-  if (IsOptionOn(kOptionDesktopLink)) {
-    const std::u16string LinkFile = AddBackslash(ExpandPathTokens(u"%00h%")) + LinkName;
-    WriteShortcut(LinkFile, Target, WorkingFolder, u"", Target, Description, kIconIndex,
-                  kShowNormal);
-  }
+  const std::u16string noArguments;
+  auto store = [&](const std::u16string& folder) {
+    WriteShortcut(AddBackslash(folder) + LinkName, Target, WorkingFolder, noArguments, Target,
+                  Description, kIconIndex, kShowNormal);
+  };
+  if (IsOptionOn(kOptionDesktopLink)) store(ExpandPathTokens(u"%00h%"));
   if (IsOptionOn(kOptionProgramGroup)) {
     const std::u16string Group =
         StripTrailingBackslashes(AddBackslash(ExpandPathTokens(u"%02h%")) + State.ProgramName);
-    if (CreateFolderTree(Group)) {
-      WriteShortcut(AddBackslash(Group) + LinkName, Target, WorkingFolder, u"", Target, Description,
-                    kIconIndex, kShowNormal);
-    }
+    if (CreateFolderTree(Group)) store(Group);
   }
 }
 

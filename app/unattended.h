@@ -33,6 +33,10 @@ class UnattendedPlatform : public ForwardingPlatform {
 
   int ShowMessage(const std::u16string& text, const std::u16string& title,
                   std::uint32_t flags) override;
+  // The system's own answer, which may not need a folder listing.
+  std::optional<FindEntry> PathEntry(const std::u16string& path) override {
+    return target_.PathEntry(path);
+  }
 
  private:
   std::u16string logPath_;

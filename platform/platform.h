@@ -96,6 +96,10 @@ class Platform {
   // The first entry FindFirstFileA would report for `pattern` (wildcards are
   // honoured, not escaped); nullopt when nothing matches.
   virtual std::optional<FindEntry> FindFirst(const std::u16string& pattern) = 0;
+  // The attributes and size of the entry that `path` names, as FindFirst
+  // reports them (the name may keep the letter case of `path`); nullopt
+  // when there is none. A back end may answer without listing the folder.
+  virtual std::optional<FindEntry> PathEntry(const std::u16string& path) { return FindFirst(path); }
   // Every entry matching `pattern`, typically "folder\*.*", in the order the
   // system lists them ("." and ".." included where the system reports them).
   // nullopt when the listing cannot be started.

@@ -120,7 +120,7 @@ std::u16string ResolveAppPath(const std::u16string& path) {
 // --- File system ------------------------------------------------------------
 
 double FileSize(const std::u16string& path) {
-  const std::optional<FindEntry> entry = Platform::Current().FindFirst(path);
+  const std::optional<FindEntry> entry = Platform::Current().PathEntry(path);
   if (!entry) return -1;
   // The find data carries the size as two 32-bit words; combine them as the
   // record holds them.
@@ -142,7 +142,7 @@ std::int32_t ForceDeleteFile(const std::u16string& path) {
 
 bool PathExists(const std::u16string& path, bool AsFolder) {
   const std::u16string p = StripTrailingBackslashes(path);
-  const std::optional<FindEntry> entry = Platform::Current().FindFirst(p);
+  const std::optional<FindEntry> entry = Platform::Current().PathEntry(p);
   if (entry) {
     const bool isFolder = (entry->attributes & kAttrDirectory) != 0;
     return isFolder == AsFolder;

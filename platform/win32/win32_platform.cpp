@@ -36,6 +36,23 @@ class Win32Platform final : public Platform {
     return entry;
   }
 
+  // A plain path names its one entry: attributes and size come without
+  // listing the folder, which Wine does on every FindFirstFileA and which
+  // made it the larger part of an installation of many small files. The
+  // forms where the two calls differ (wildcards, a closing separator, a bare
+  // drive) still go the long way.
+  std::optional<FindEntry> PathEntry(const std::u16string& path) override {
+    const std::string ansi = ToAnsi(path);
+    if (ansi.size() <= 2 || ansi.find_first_of("*?") != std::string::npos || ansi.back() == '\\' ||
+        ansi.back() == '/') {
+      return FindFirst(path);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!::GetFileAttributesExA(ansi.c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
+    return FindEntry{path, info.dwFileAttributes,
+                     (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+  }
+
   std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) override {
     WIN32_FIND_DATAA data;
     const HANDLE find = ::FindFirstFileA(ToAnsi(pattern).c_str(), &data);

@@ -89,6 +89,29 @@ TEST_F(PlatformFiles, FindFirstNamesTheEntryAsStored) {
   EXPECT_NE(folder->attributes & kAttrDirectory, 0u);
 }
 
+// PathEntry may take a shorter way than FindFirst; whatever it takes, the
+// attributes and size it reports are FindFirst's, and so is its "none".
+TEST_F(PlatformFiles, PathEntryAgreesWithFindFirst) {
+  ASSERT_TRUE(system_.WriteFile(scratch_.Path(u"Data.Bin"), Bytes(5, 'x')));
+  ASSERT_TRUE(system_.CreateFolder(scratch_.Path(u"sub")));
+  ASSERT_TRUE(system_.WriteFile(scratch_.Path(u"sub\\locked.txt"), Bytes(2, 'y')));
+  ASSERT_TRUE(system_.SetAttributes(scratch_.Path(u"sub\\locked.txt"), kAttrReadOnly));
+  for (const std::u16string& path :
+       {scratch_.Path(u"Data.Bin"), scratch_.Path(u"data.bin"), scratch_.Path(u"sub"),
+        scratch_.Path(u"sub\\locked.txt"), scratch_.path(), scratch_.Path(u"missing"),
+        scratch_.Path(u"missing\\deeper"), scratch_.Path(u"sub\\"), scratch_.Path(u"*.bin"),
+        scratch_.Path(u"Data.Bin\\inner"), std::u16string()}) {
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    const std::optional<FindEntry> listed = system_.FindFirst(path);
+    const std::optional<FindEntry> direct = system_.PathEntry(path);
+    ASSERT_EQ(direct.has_value(), listed.has_value());
+    if (!listed) continue;
+    EXPECT_EQ(direct->attributes, listed->attributes);
+    EXPECT_EQ(direct->size, listed->size);
+  }
+  ASSERT_TRUE(system_.SetAttributes(scratch_.Path(u"sub\\locked.txt"), kAttrNormal));
+}
+
 TEST_F(PlatformFiles, CreateFolderFailsWhenItExistsOrItsParentDoesNot) {
   EXPECT_TRUE(system_.CreateFolder(scratch_.Path(u"new")));
   EXPECT_FALSE(system_.CreateFolder(scratch_.Path(u"new")));
