@@ -10,13 +10,18 @@ is run and timed, several times over, interleaved:
   install  setup.exe /s /q d="C:\\Bench\\Xn"   the unattended silent installation
   idle     a Windows program that does nothing: Wine's own cost of starting
            and ending a program
+  floor    write_floor.exe: the same files, folders and sizes written with
+           CreateFileA, WriteFile and CloseHandle alone, the least any
+           Windows program pays Wine for them
   extract  veziv-pack extract of the same installer, natively
 
 All Wine runs go through peak_memory.exe, which starts the program with an
 exact Windows command line (Wine would escape the double quotes of d="..."
 taken from Unix arguments) and reports its exit status and peak working set.
 Printed: the best time of each, the ratio (install - idle) / extract (goal
-<= 1.5), and the installer's peak working set; the share of it that the
+<= 1.5), the same against the floor, (install - idle) / (floor - idle),
+which says how much of the gap is the installer's own and how much Wine's;
+and the installer's peak working set; the share of it that the
 payload adds (over the same installer with a one-file set, whose peak is the
 window, Wine and the code) stands next to the bound installer file + member
 + unpacked set.
@@ -113,7 +118,7 @@ def locate(build, relative, what):
     if not os.path.isfile(path):
         raise BenchFailure(f"{what} not found at {path}: build the Windows programs first with\n"
                            "  cmake --preset win32 && cmake --build --preset win32"
-                           " --target setup bench_idle peak_memory")
+                           " --target setup bench_idle peak_memory write_floor")
     return path
 
 
@@ -158,12 +163,20 @@ def main():
         stub = locate(args.win32_build, "app/setup-stub.exe", "the Windows stub")
         idle = locate(args.win32_build, "tests/bench/wine/bench_idle.exe", "the do-nothing program")
         peak = locate(args.win32_build, "tests/bench/wine/peak_memory.exe", "the launcher")
+        floor = locate(args.win32_build, "tests/bench/wine/write_floor.exe", "the write floor")
 
         src = os.path.join(work, "src")
         size, count = make_tree(src, random.Random(2024))
         shutil.copyfile(idle, os.path.join(src, "Veziv_AR.exe"))
         count += 1
         expected = digests(src)
+        manifest = os.path.join(work, "manifest.txt")
+        with open(manifest, "w") as f:
+            for folder, _, files in os.walk(src):
+                for name in files:
+                    path = os.path.join(folder, name)
+                    rel = os.path.relpath(path, src).replace("/", "\\")
+                    f.write(f"{os.path.getsize(path)} {rel}\n")
         installer = os.path.join(work, "setup.exe")
         subprocess.run([args.pack, "build", "--stub", stub, "--from", src, "-o", installer],
                        check=True, stdout=subprocess.DEVNULL)
@@ -191,7 +204,7 @@ def main():
         if code != 0:
             raise BenchFailure(f"{line} exited with status {code} (0 is installed)")
 
-        times = {"install": [], "idle": [], "extract": []}
+        times = {"install": [], "idle": [], "floor": [], "extract": []}
         install_peak = idle_peak = 0
         for run in range(args.runs):
             wall, code, peak_ws = wine.run(idle_line)
@@ -209,6 +222,18 @@ def main():
             times["install"].append(wall)
             install_peak = max(install_peak, peak_ws)
 
+            target = f"C:\\Bench\\F{run}"
+            line = f'"{windows_path(floor)}" "{windows_path(manifest)}" "{target}"'
+            wall, code, _ = wine.run(line)
+            if code != 0:
+                raise BenchFailure(f"{line} exited with status {code}")
+            written = os.path.join(prefix, "drive_c", "Bench", f"F{run}")
+            missing = [rel for rel in expected if not os.path.isfile(os.path.join(written, rel))]
+            if missing:
+                raise BenchFailure(f"{line}: {len(missing)} files not written, for example {missing[0]}")
+            remove_tree(written)
+            times["floor"].append(wall)
+
             dst = os.path.join(work, f"native-{run}")
             os.makedirs(dst)
             start = time.perf_counter()
@@ -221,12 +246,17 @@ def main():
         installer_size = os.path.getsize(installer)
         bound = 2 * installer_size + size + MiB
         ratio = (best["install"] - best["idle"]) / best["extract"]
+        over_floor = (best["install"] - best["idle"]) / max(best["floor"] - best["idle"], 1e-3)
         print(f"file set: {count} files, {size / MiB:.2f} MiB; installer {installer_size / MiB:.2f} MiB")
         for what, label in (("install", "installation under Wine"), ("idle", "do-nothing program under Wine"),
+                            ("floor", "write floor under Wine"),
                             ("extract", "veziv-pack extract, native")):
             print(f"{label + ':':32} best {best[what] * 1000:6.0f} ms of {args.runs}"
                   f" ({', '.join(f'{t * 1000:.0f}' for t in times[what])})")
         print(f"(install - Wine start-up) / native extract: {ratio:.2f} (goal <= 1.5)")
+        print(f"(install - Wine start-up) / (write floor - Wine start-up): {over_floor:.2f};"
+              f" the floor alone, (floor - Wine start-up) / native extract:"
+              f" {(best['floor'] - best['idle']) / best['extract']:.2f}")
         share = install_peak - small_peak
         print(f"installer peak working set: {install_peak / MiB:.1f} MiB; with a one-file set"
               f" {small_peak / MiB:.1f} MiB; do-nothing program {idle_peak / MiB:.1f} MiB")
