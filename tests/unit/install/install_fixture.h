@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_platform.h"
 #include "platform/platform.h"
 #include "shell/text.h"
-#include "platform/forwarding_platform.h"
 
 namespace veziv::install_testing {
 
