@@ -204,6 +204,13 @@ def main():
         if code != 0:
             raise BenchFailure(f"{line} exited with status {code} (0 is installed)")
 
+        def run_into(folder, command_line):
+            """Runs a program that writes into C:\\Bench\\FOLDER; its time, peak and host folder."""
+            wall, code, peak_ws = wine.run(command_line.replace("TARGET", f"C:\\Bench\\{folder}"))
+            if code != 0:
+                raise BenchFailure(f"{command_line} exited with status {code} (0 is done)")
+            return wall, peak_ws, os.path.join(prefix, "drive_c", "Bench", folder)
+
         times = {"install": [], "idle": [], "floor": [], "extract": []}
         install_peak = idle_peak = 0
         for run in range(args.runs):
@@ -211,23 +218,15 @@ def main():
             times["idle"].append(wall)
             idle_peak = max(idle_peak, peak_ws)
 
-            target = f"C:\\Bench\\X{run}"
-            line = f'"{windows_path(installer)}" /s /q d="{target}"'
-            wall, code, peak_ws = wine.run(line)
-            if code != 0:
-                raise BenchFailure(f"{line} exited with status {code} (0 is installed)")
-            installed = os.path.join(prefix, "drive_c", "Bench", f"X{run}")
+            line = f'"{windows_path(installer)}" /s /q d="TARGET"'
+            wall, peak_ws, installed = run_into(f"X{run}", line)
             check_installed(expected, installed, line)
             remove_tree(installed)
             times["install"].append(wall)
             install_peak = max(install_peak, peak_ws)
 
-            target = f"C:\\Bench\\F{run}"
-            line = f'"{windows_path(floor)}" "{windows_path(manifest)}" "{target}"'
-            wall, code, _ = wine.run(line)
-            if code != 0:
-                raise BenchFailure(f"{line} exited with status {code}")
-            written = os.path.join(prefix, "drive_c", "Bench", f"F{run}")
+            line = f'"{windows_path(floor)}" "{windows_path(manifest)}" "TARGET"'
+            wall, _, written = run_into(f"F{run}", line)
             missing = [rel for rel in expected if not os.path.isfile(os.path.join(written, rel))]
             if missing:
                 raise BenchFailure(f"{line}: {len(missing)} files not written, for example {missing[0]}")
