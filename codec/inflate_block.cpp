@@ -154,7 +154,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       }
       refill();
     }
-    if (e & kSlow) e = lit.Slow(buf);
+    if (e & kSlow) e = lit.Slow(static_cast<std::uint32_t>(buf));
     std::uint64_t saved = buf;
     drop(e);
     if (e & kLiteral) {
@@ -166,7 +166,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     e = dist.fast[buf & DistTable::kMask];
-    if (e & kSlow) e = dist.Slow(buf);
+    if (e & kSlow) e = dist.Slow(static_cast<std::uint32_t>(buf));
     saved = buf;
     drop(e);
     const std::uint32_t distance = (e >> 16) + ExtraValue(saved, e);
@@ -249,7 +249,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       e = lit.fast[buf & LitTable::kMask];
     }
     if (bounded) continue;
-    if (e & kSlow) e = lit.Slow(buf);
+    if (e & kSlow) e = lit.Slow(static_cast<std::uint32_t>(buf));
     std::uint32_t saved = buf;
     drop(e);
     if (e & kLiteral) {
@@ -261,7 +261,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     refill();
     e = dist.fast[buf & DistTable::kMask];
-    if (e & kSlow) e = dist.Slow(buf);
+    if (e & kSlow) e = dist.Slow(static_cast<std::uint32_t>(buf));
     std::uint32_t distance;
     if ((e & 0xFF) <= (count & 0xFF)) {
       saved = buf;
