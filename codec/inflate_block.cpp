@@ -72,7 +72,12 @@ constexpr std::size_t kLayOutStep = 16u << 10;
 }
 
 // How a fast loop left its block.
-enum class FastEnd { kEndOfBlock, kCareful, kFault };
+enum class FastEnd {
+  kEndOfBlock,
+  kCareful,  // too near the end of the input or the output
+  kRoom,     // at the end of the output laid out so far
+  kFault,
+};
 
 // Lays the output out (zero-fills it) a stretch ahead of dst, so that the
 // zeroing happens in cache rather than in one pass over memory; returns how
@@ -186,17 +191,19 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // leaves at least 24 bits: enough for a literal/length code with its extra
 // bits (15+5), then, after another refill, for a distance code; its up to 14
 // extra bits get one more refill when they do not fit. Every turn ends with
-// a refill. Literals are taken while the bits held cover the code found,
-// which makes that code the right one even when the probe saw bits beyond
-// them; a run of them refills and checks the bounds again every 31 at most.
-// Between two checks of the bounds the loop refills at most three times and
-// reads 4 bytes from at most 9 bytes on: input reads stay below ip + 13,
-// inside the margin; it writes at most 31 literals or one match, inside the
-// output margin.
+// a refill, and the next turn's entry is looked up before it whenever that
+// is safe, so the probe does not wait on the load: a refill fills all 32
+// bits with input, so after a literal from the table (11 bits at most) 21
+// bits are still the stream's own. Between two checks of the bounds the loop
+// refills at most three times and reads 4 bytes from at most 9 bytes on:
+// input reads stay below ip + 13, inside the margin; it writes one literal
+// or one match, inside the output margin. It leaves to have more output
+// laid out (kRoom) rather than doing it itself: a call inside the loop
+// leaves fewer registers for its state (measured: some 8% slower).
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
-                                                               std::vector<std::uint8_t>& outVec,
-                                                               std::size_t outSize,
+                                                               const std::uint8_t* out,
+                                                               const std::uint8_t* dstEnd,
                                                                std::uint8_t*& dstInOut) {
   // The whole bytes the 64-bit reader holds go back to the input: they are
   // still there, and 32 bits could not carry them all.
@@ -205,9 +212,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   if (ip >= ipEnd) return FastEnd::kCareful;
   std::uint32_t count = br.count & 7;
   std::uint32_t buf = static_cast<std::uint32_t>(br.buf) & ((1u << count) - 1);
-  const std::uint8_t* const out = outVec.data();
   std::uint8_t* dst = dstInOut;
-  std::uint8_t* dstEnd = LayOut(outVec, outSize, dst);
   auto refill = [&] {
     buf |= Load32LE(ip) << (count & 31);
     ip += (~count & 31) >> 3;
@@ -225,43 +230,31 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     return how;
   };
   refill();
+  std::uint32_t e = lit.fast[buf & LitTable::kMask];
   for (;;) {
-    if (dst >= dstEnd) {
-      if (outVec.size() == outSize) break;
-      dstEnd = LayOut(outVec, outSize, dst);
-      if (dst >= dstEnd) break;
-    }
+    if (dst >= dstEnd) return leave(FastEnd::kRoom);
     if (ip >= ipEnd) break;
-    std::uint32_t e = lit.fast[buf & LitTable::kMask];
-    // Runs of literals stay here, with the bounds checked after each refill.
-    bool bounded = false;
-    while (e & kLiteral) {
-      do {
-        drop(e);
-        *dst++ = static_cast<std::uint8_t>(e >> 16);
-        e = lit.fast[buf & LitTable::kMask];
-      } while ((e & kLiteral) && (e & 0xFF) <= (count & 0xFF));
-      refill();
-      if (dst >= dstEnd || ip >= ipEnd) {
-        bounded = true;
-        break;
-      }
+    if (e & kLiteral) {
+      drop(e);
+      *dst++ = static_cast<std::uint8_t>(e >> 16);
       e = lit.fast[buf & LitTable::kMask];
+      refill();
+      continue;
     }
-    if (bounded) continue;
-    if (e & kSlow) e = lit.Slow(static_cast<std::uint32_t>(buf));
+    if (e & kSlow) e = lit.Slow(buf);
     std::uint32_t saved = buf;
     drop(e);
     if (e & kLiteral) {
       *dst++ = static_cast<std::uint8_t>(e >> 16);
       refill();
+      e = lit.fast[buf & LitTable::kMask];
       continue;
     }
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     refill();
     e = dist.fast[buf & DistTable::kMask];
-    if (e & kSlow) e = dist.Slow(static_cast<std::uint32_t>(buf));
+    if (e & kSlow) e = dist.Slow(buf);
     std::uint32_t distance;
     if ((e & 0xFF) <= (count & 0xFF)) {
       saved = buf;
@@ -278,6 +271,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       count -= extra;
     }
     refill();
+    e = lit.fast[buf & LitTable::kMask];
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
     CopyMatch(dst, distance, length);
@@ -297,7 +291,11 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   if constexpr (sizeof(void*) >= 8) {
     how = FastLoop64(br, lit, dist, outVec, outSize, dst);
   } else {
-    how = FastLoop32(br, lit, dist, outVec, outSize, dst);
+    // Laying out more output happens out here, so that no call crosses the
+    // loop and its state can stay in the few registers there are.
+    do {
+      how = FastLoop32(br, lit, dist, outVec.data(), LayOut(outVec, outSize, dst), dst);
+    } while (how == FastEnd::kRoom && outVec.size() < outSize);
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - outVec.data());
