@@ -36,6 +36,13 @@ constexpr std::size_t kLayOutStep = 16u << 10;
   std::memcpy(dst, &v, 8);
 }
 
+// With 64-bit registers the first 32 bytes of a match are copied before
+// its length is looked at: most matches end within them, and the test
+// after 16 bytes went either way often enough to cost more than the extra
+// pieces (text: some 8% of the decoding time). On 32-bit x86, with no
+// 16-byte registers to rely on, the extra pieces cost more than they save.
+constexpr bool kWide = sizeof(void*) >= 8;
+
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
 // whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
 // scratch values; the caller keeps room for them.
@@ -44,9 +51,12 @@ constexpr std::size_t kLayOutStep = 16u << 10;
   std::uint8_t* const end = dst + length;
   if (distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
-    // Most matches are short: one piece does.
     const std::uint8_t* src = dst - distance;
     std::memcpy(dst, src, 16);
+    if constexpr (kWide) {
+      std::memcpy(dst + 16, src + 16, 16);
+      dst += 16, src += 16;
+    }
     for (dst += 16, src += 16; dst < end; dst += 32, src += 32) {
       std::memcpy(dst, src, 16);
       std::memcpy(dst + 16, src + 16, 16);
@@ -56,6 +66,11 @@ constexpr std::size_t kLayOutStep = 16u << 10;
     const std::uint8_t* src = dst - distance;
     Copy8(dst, src);
     Copy8(dst + 8, src + 8);
+    if constexpr (kWide) {
+      Copy8(dst + 16, src + 16);
+      Copy8(dst + 24, src + 24);
+      dst += 16, src += 16;
+    }
     for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Copy8(dst, src);
   } else if (distance == 1) {
     const std::uint64_t v = dst[-1] * std::uint64_t{0x0101010101010101};
