@@ -209,12 +209,14 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // a refill, and the next turn's entry is looked up before it whenever that
 // is safe, so the probe does not wait on the load: a refill fills all 32
 // bits with input, so after a literal from the table (11 bits at most) 21
-// bits are still the stream's own. Between two checks of the bounds the loop
-// refills at most three times and reads 4 bytes from at most 9 bytes on:
-// input reads stay below ip + 13, inside the margin; it writes one literal
-// or one match, inside the output margin. It leaves to have more output
-// laid out (kRoom) rather than doing it itself: a call inside the loop
-// leaves fewer registers for its state (measured: some 8% slower).
+// bits are still the stream's own. The distance entry is looked up before
+// the refill that follows a length in the same way. Between two checks of
+// the bounds the loop refills at most three times and reads 4 bytes from at
+// most 9 bytes on: input reads stay below ip + 13, inside the margin; it
+// writes one literal or one match, inside the output margin. It leaves to
+// have more output laid out (kRoom) rather than doing it itself: a call
+// inside the loop leaves fewer registers for its state (measured: some 8%
+// slower).
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
                                                                const std::uint8_t* out,
@@ -267,8 +269,10 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     }
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
-    refill();
+    // A length takes 20 bits at most, which leaves 12 of the stream's own
+    // for the distance probe; the refill keeps them as they are.
     e = dist.fast[buf & DistTable::kMask];
+    refill();
     if (e & kSlow) e = dist.Slow(buf);
     std::uint32_t distance;
     if ((e & 0xFF) <= (count & 0xFF)) {
