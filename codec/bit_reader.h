@@ -79,7 +79,7 @@ struct BitReader {
     Ask(static_cast<unsigned>(lookAhead));
     Fill();
     std::uint32_t e = t.fast[buf & Table::kMask];
-    if (e & kSlow) e = t.Slow(buf);
+    if (e & kSlow) e = t.Slow(static_cast<std::uint32_t>(buf));
     Drop(CodeLength(e));
     return e;
   }

@@ -110,14 +110,19 @@ VEZIV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-VEZIV_CLMUL_TARGET inline __m128i Constants(int distance) {
-  return _mm_set_epi64x(static_cast<long long>(FoldConstant(distance - 32)),
-                        static_cast<long long>(FoldConstant(distance + 32)));
+// The constants are worked out by the compiler: left to run time, the loop
+// in FoldConstant (2080 steps for the widest fold) ran on every call, which
+// made each call cost microseconds however few bytes it was given.
+template <int kDistance>
+VEZIV_CLMUL_TARGET inline __m128i Constants() {
+  constexpr auto lo = static_cast<long long>(FoldConstant(kDistance + 32));
+  constexpr auto hi = static_cast<long long>(FoldConstant(kDistance - 32));
+  return _mm_set_epi64x(hi, lo);
 }
 
 // Folds 16-byte blocks into x0 and finishes with the tables.
 VEZIV_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x0, const std::uint8_t* p, std::size_t size) {
-  const __m128i k128 = Constants(128);
+  const __m128i k128 = Constants<128>();
   while (size >= 16) {
     x0 = Fold(x0, k128, Load128(p));
     p += 16;
@@ -133,8 +138,8 @@ VEZIV_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x0, const std::uint8_t* p, 
 VEZIV_CLMUL_ENTRY VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t reg,
                                                                  const std::uint8_t* p,
                                                                  std::size_t size) {
-  const __m128i k512 = Constants(512);
-  const __m128i k128 = Constants(128);
+  const __m128i k512 = Constants<512>();
+  const __m128i k128 = Constants<128>();
   __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
   __m128i x1 = Load128(p + 16);
   __m128i x2 = Load128(p + 32);
@@ -169,18 +174,19 @@ VEZIV_VCLMUL_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i next) {
 
 // Built with set rather than broadcast: the broadcast and extract
 // intrinsics of some compilers trip their own uninitialised warnings.
-VEZIV_VCLMUL_TARGET inline __m512i Constants512(int distance) {
-  const auto lo = static_cast<long long>(FoldConstant(distance + 32));
-  const auto hi = static_cast<long long>(FoldConstant(distance - 32));
+template <int kDistance>
+VEZIV_VCLMUL_TARGET inline __m512i Constants512() {
+  constexpr auto lo = static_cast<long long>(FoldConstant(kDistance + 32));
+  constexpr auto hi = static_cast<long long>(FoldConstant(kDistance - 32));
   return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
 }
 
 VEZIV_CLMUL_ENTRY VEZIV_VCLMUL_TARGET std::uint32_t UpdateByVclmul(std::uint32_t reg,
                                                                    const std::uint8_t* p,
                                                                    std::size_t size) {
-  const __m512i k2048 = Constants512(2048);
-  const __m512i k512 = Constants512(512);
-  const __m128i k128 = Constants(128);
+  const __m512i k2048 = Constants512<2048>();
+  const __m512i k512 = Constants512<512>();
+  const __m128i k128 = Constants<128>();
   const __m512i seed =
       _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(reg));
   __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(p), seed);

@@ -49,7 +49,9 @@
 #include "codec/inflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "codec/bit_reader.h"
 #include "codec/huffman_table.h"
@@ -80,22 +82,132 @@ struct SymbolInfo {
   std::uint32_t codeLength[19];
 };
 
-constexpr SymbolInfo MakeSymbolInfo() {
-  SymbolInfo s{};
+// Written out at run time into the decoder's tables rather than kept as
+// 1.3 KiB of constant data in the installer: the bases grow by 2^extra from
+// row to row, and the extra bits by one every four rows (lengths) or every
+// two (distances).
+constexpr void FillSymbolInfo(SymbolInfo& s) {
   for (std::uint32_t i = 0; i < 256; ++i) s.lit[i] = Entry(i, 0, kLiteral);
   s.lit[256] = Entry(0, 0, kEndOfBlock);
-  for (std::uint32_t i = 257; i < 288; ++i)
-    s.lit[i] = Entry(kLenBase[i - 257], kLenExtra[i - 257], 0);
-  for (std::uint32_t i = 0; i < 32; ++i) s.dist[i] = Entry(kDistBase[i], kDistExtra[i], 0);
+  std::uint32_t base = 3;
+  for (std::uint32_t i = 0; i < 28; ++i) {
+    const std::uint32_t extra = i < 8 ? 0 : (i - 4) / 4;
+    s.lit[257 + i] = Entry(base, extra, 0);
+    base += 1u << extra;
+  }
+  s.lit[285] = Entry(258, 0, 0);
+  s.lit[286] = s.lit[287] = Entry(0, 0, 0);
+  base = 1;
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    const std::uint32_t extra = i < 4 ? 0 : (i - 2) / 2;
+    s.dist[i] = Entry(base, extra, 0);
+    base += 1u << extra;
+  }
   for (std::uint32_t i = 0; i < 19; ++i) s.codeLength[i] = Entry(i, 0, 0);
-  return s;
 }
 
-constexpr SymbolInfo kInfo = MakeSymbolInfo();
+// The rows as the format lists them, held against what FillSymbolInfo
+// writes; only the compiler ever sees them.
+constexpr bool SymbolInfoMatchesTheRows() {
+  SymbolInfo s{};
+  FillSymbolInfo(s);
+  for (std::uint32_t i = 0; i < 31; ++i) {
+    if (s.lit[257 + i] != Entry(kLenBase[i], kLenExtra[i], 0)) return false;
+  }
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    if (s.dist[i] != Entry(kDistBase[i], kDistExtra[i], 0)) return false;
+  }
+  return true;
+}
+static_assert(SymbolInfoMatchesTheRows());
 
 }  // namespace
 
+std::uint32_t CanonicalCode::Decode(std::uint32_t bits) const {
+  int code = 0, first = 0, index = 0;
+  for (int len = 1; len <= 15; ++len) {
+    code |= static_cast<int>((bits >> (len - 1)) & 1u);
+    const int n = count[len];
+    if (code - first < n)
+      return WithLength(info[sorted[index + code - first]], static_cast<std::uint32_t>(len));
+    index += n;
+    first = (first + n) << 1;
+    code <<= 1;
+  }
+  // Not reached: only complete codes are ever installed.
+  return WithLength(info[sorted[0]], 15);
+}
+
+bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_t* symbolInfo,
+                          int& maxLen, std::uint16_t* sortedRoom, std::uint32_t* fast,
+                          int tableBits) {
+  std::uint16_t counts[16] = {};
+  int longest = 0;
+  for (int i = 0; i < n; ++i) {
+    ++counts[lengths[i]];
+    longest = std::max<int>(longest, lengths[i]);
+  }
+  maxLen = std::max(maxLen, longest);
+  // A complete code leaves no bit pattern undecodable: "left" counts the
+  // codes still free at each length and must end at exactly 0. One code of
+  // length 1, or none, leaves some free and is refused.
+  int left = 1;
+  for (int b = 1; b <= 15; ++b) {
+    left = 2 * left - counts[b];
+    if (left < 0) return false;
+  }
+  if (left != 0) return false;
+
+  // Symbols in canonical order: by length, then by symbol.
+  counts[0] = 0;
+  std::uint16_t offset[16];
+  offset[0] = 0;
+  for (int b = 1; b <= 15; ++b) {
+    offset[b] = static_cast<std::uint16_t>(offset[b - 1] + counts[b - 1]);
+  }
+  for (int sym = 0; sym < n; ++sym) {
+    const int len = lengths[sym];
+    if (len != 0) sortedRoom[offset[len]++] = static_cast<std::uint16_t>(sym);
+  }
+  std::copy(std::begin(counts), std::end(counts), count);
+  sorted = sortedRoom;
+  info = symbolInfo;
+
+  // The table grows with the code length: with the codes up to length l
+  // in place, the first 2^l entries are right for l-bit indices, and a
+  // copy of them into the next 2^l entries makes the first 2^(l+1) right
+  // for (l+1)-bit indices but for the codes of length l+1, which go in
+  // next. Each code is written once, at its canonical value reversed;
+  // that value is kept reversed and counted up in reverse. An index no
+  // code fits by length tableBits starts a longer code and stays kSlow.
+  const std::uint32_t mask = (std::uint32_t{1} << tableBits) - 1;
+  fast[0] = fast[1] = kSlow;
+  std::uint32_t used = 2;  // 2^len entries are in use
+  std::uint32_t reversed = 0;
+  const std::uint16_t* sym = sortedRoom;
+  for (int len = 1; len <= tableBits; ++len) {
+    if (len > 1) {
+      std::memcpy(fast + used, fast, used * sizeof fast[0]);
+      used <<= 1;
+    }
+    for (int k = counts[len]; k > 0; --k) {
+      fast[reversed] = WithLength(symbolInfo[*sym++], static_cast<std::uint32_t>(len));
+      if (reversed == used - 1) {
+        // All ones: the last code of a complete code.
+        for (; used <= mask; used <<= 1) std::memcpy(fast + used, fast, used * sizeof fast[0]);
+        return true;
+      }
+      // Add one to the code: the highest zero bit of its reversal (its
+      // lowest) becomes one and the bits above it (below it) zero.
+      const std::uint32_t bit = std::uint32_t{1} << std::bit_width((reversed ^ (used - 1)) >> 1);
+      reversed = (reversed & (bit - 1)) | bit;
+    }
+  }
+  return true;
+}
+
 struct InflateTables {
+  SymbolInfo info;
   LitTable fixedLit, lit;
   DistTable fixedDist, dist;
   CodeLengthTable codeLength;
@@ -116,9 +228,10 @@ void Inflater::LoadFixedTables() {
   std::fill(lengths + 144, lengths + 256, 9);
   std::fill(lengths + 256, lengths + 280, 7);
   std::fill(lengths + 280, lengths + 288, 8);
-  tables_->fixedLit.Build(lengths, 288, kInfo.lit, litMaxLen_);
+  InflateTables& t = *tables_;
+  t.fixedLit.Build(lengths, 288, t.info.lit, litMaxLen_);
   std::fill(lengths, lengths + 32, 5);
-  tables_->fixedDist.Build(lengths, 32, kInfo.dist, distMaxLen_);
+  t.fixedDist.Build(lengths, 32, t.info.dist, distMaxLen_);
   fixedTablesReady_ = true;
 }
 
@@ -132,7 +245,7 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
     codeLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(br.Get(3));
   if (br.Overrun()) return Step::kFault;
   int codeLengthMax = 0;
-  if (!t.codeLength.Build(codeLengths, 19, kInfo.codeLength, codeLengthMax)) return Step::kEnd;
+  if (!t.codeLength.Build(codeLengths, 19, t.info.codeLength, codeLengthMax)) return Step::kEnd;
 
   const unsigned total = hlit + hdist;
   std::uint8_t* const lengths = t.lengths;
@@ -161,8 +274,8 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
     std::memset(lengths + j, value, repeat);
     j += repeat;
   }
-  if (!t.lit.Build(lengths, static_cast<int>(hlit), kInfo.lit, litMaxLen_)) return Step::kEnd;
-  if (!t.dist.Build(lengths + hlit, static_cast<int>(hdist), kInfo.dist, distMaxLen_)) {
+  if (!t.lit.Build(lengths, static_cast<int>(hlit), t.info.lit, litMaxLen_)) return Step::kEnd;
+  if (!t.dist.Build(lengths + hlit, static_cast<int>(hdist), t.info.dist, distMaxLen_)) {
     return Step::kEnd;
   }
   return Step::kGo;
@@ -170,7 +283,10 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
 
 InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
                             std::vector<std::uint8_t>& outVec, std::size_t outSize) {
-  if (!tables_) tables_.reset(new InflateTables);
+  if (!tables_) {
+    tables_.reset(new InflateTables);
+    FillSymbolInfo(tables_->info);
+  }
   InflateTables& t = *tables_;
   // The blocks keep pointers into the output; only room taken here, once,
   // keeps them valid, whatever the caller handed in.

@@ -36,6 +36,13 @@ constexpr std::size_t kLayOutStep = 16u << 10;
   std::memcpy(dst, &v, 8);
 }
 
+// With 64-bit registers the first 32 bytes of a match are copied before
+// its length is looked at: most matches end within them, and the test
+// after 16 bytes went either way often enough to cost more than the extra
+// pieces (text: some 8% of the decoding time). On 32-bit x86, with no
+// 16-byte registers to rely on, the extra pieces cost more than they save.
+constexpr bool kWide = sizeof(void*) >= 8;
+
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
 // whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
 // scratch values; the caller keeps room for them.
@@ -44,9 +51,12 @@ constexpr std::size_t kLayOutStep = 16u << 10;
   std::uint8_t* const end = dst + length;
   if (distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
-    // Most matches are short: one piece does.
     const std::uint8_t* src = dst - distance;
     std::memcpy(dst, src, 16);
+    if constexpr (kWide) {
+      std::memcpy(dst + 16, src + 16, 16);
+      dst += 16, src += 16;
+    }
     for (dst += 16, src += 16; dst < end; dst += 32, src += 32) {
       std::memcpy(dst, src, 16);
       std::memcpy(dst + 16, src + 16, 16);
@@ -56,6 +66,11 @@ constexpr std::size_t kLayOutStep = 16u << 10;
     const std::uint8_t* src = dst - distance;
     Copy8(dst, src);
     Copy8(dst + 8, src + 8);
+    if constexpr (kWide) {
+      Copy8(dst + 16, src + 16);
+      Copy8(dst + 24, src + 24);
+      dst += 16, src += 16;
+    }
     for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Copy8(dst, src);
   } else if (distance == 1) {
     const std::uint64_t v = dst[-1] * std::uint64_t{0x0101010101010101};
@@ -72,7 +87,12 @@ constexpr std::size_t kLayOutStep = 16u << 10;
 }
 
 // How a fast loop left its block.
-enum class FastEnd { kEndOfBlock, kCareful, kFault };
+enum class FastEnd {
+  kEndOfBlock,
+  kCareful,  // too near the end of the input or the output
+  kRoom,     // at the end of the output laid out so far
+  kFault,
+};
 
 // Lays the output out (zero-fills it) a stretch ahead of dst, so that the
 // zeroing happens in cache rather than in one pass over memory; returns how
@@ -154,7 +174,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       }
       refill();
     }
-    if (e & kSlow) e = lit.Slow(buf);
+    if (e & kSlow) e = lit.Slow(static_cast<std::uint32_t>(buf));
     std::uint64_t saved = buf;
     drop(e);
     if (e & kLiteral) {
@@ -166,7 +186,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     e = dist.fast[buf & DistTable::kMask];
-    if (e & kSlow) e = dist.Slow(buf);
+    if (e & kSlow) e = dist.Slow(static_cast<std::uint32_t>(buf));
     saved = buf;
     drop(e);
     const std::uint32_t distance = (e >> 16) + ExtraValue(saved, e);
@@ -186,17 +206,21 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // leaves at least 24 bits: enough for a literal/length code with its extra
 // bits (15+5), then, after another refill, for a distance code; its up to 14
 // extra bits get one more refill when they do not fit. Every turn ends with
-// a refill. Literals are taken while the bits held cover the code found,
-// which makes that code the right one even when the probe saw bits beyond
-// them; a run of them refills and checks the bounds again every 31 at most.
-// Between two checks of the bounds the loop refills at most three times and
-// reads 4 bytes from at most 9 bytes on: input reads stay below ip + 13,
-// inside the margin; it writes at most 31 literals or one match, inside the
-// output margin.
+// a refill, and the next turn's entry is looked up before it whenever that
+// is safe, so the probe does not wait on the load: a refill fills all 32
+// bits with input, so after a literal from the table (11 bits at most) 21
+// bits are still the stream's own. The distance entry is looked up before
+// the refill that follows a length in the same way. Between two checks of
+// the bounds the loop refills at most three times and reads 4 bytes from at
+// most 9 bytes on: input reads stay below ip + 13, inside the margin; it
+// writes one literal or one match, inside the output margin. It leaves to
+// have more output laid out (kRoom) rather than doing it itself: a call
+// inside the loop leaves fewer registers for its state (measured: some 8%
+// slower).
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
-                                                               std::vector<std::uint8_t>& outVec,
-                                                               std::size_t outSize,
+                                                               const std::uint8_t* out,
+                                                               const std::uint8_t* dstEnd,
                                                                std::uint8_t*& dstInOut) {
   // The whole bytes the 64-bit reader holds go back to the input: they are
   // still there, and 32 bits could not carry them all.
@@ -205,9 +229,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   if (ip >= ipEnd) return FastEnd::kCareful;
   std::uint32_t count = br.count & 7;
   std::uint32_t buf = static_cast<std::uint32_t>(br.buf) & ((1u << count) - 1);
-  const std::uint8_t* const out = outVec.data();
   std::uint8_t* dst = dstInOut;
-  std::uint8_t* dstEnd = LayOut(outVec, outSize, dst);
   auto refill = [&] {
     buf |= Load32LE(ip) << (count & 31);
     ip += (~count & 31) >> 3;
@@ -225,42 +247,32 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     return how;
   };
   refill();
+  std::uint32_t e = lit.fast[buf & LitTable::kMask];
   for (;;) {
-    if (dst >= dstEnd) {
-      if (outVec.size() == outSize) break;
-      dstEnd = LayOut(outVec, outSize, dst);
-      if (dst >= dstEnd) break;
-    }
+    if (dst >= dstEnd) return leave(FastEnd::kRoom);
     if (ip >= ipEnd) break;
-    std::uint32_t e = lit.fast[buf & LitTable::kMask];
-    // Runs of literals stay here, with the bounds checked after each refill.
-    bool bounded = false;
-    while (e & kLiteral) {
-      do {
-        drop(e);
-        *dst++ = static_cast<std::uint8_t>(e >> 16);
-        e = lit.fast[buf & LitTable::kMask];
-      } while ((e & kLiteral) && (e & 0xFF) <= (count & 0xFF));
-      refill();
-      if (dst >= dstEnd || ip >= ipEnd) {
-        bounded = true;
-        break;
-      }
+    if (e & kLiteral) {
+      drop(e);
+      *dst++ = static_cast<std::uint8_t>(e >> 16);
       e = lit.fast[buf & LitTable::kMask];
+      refill();
+      continue;
     }
-    if (bounded) continue;
     if (e & kSlow) e = lit.Slow(buf);
     std::uint32_t saved = buf;
     drop(e);
     if (e & kLiteral) {
       *dst++ = static_cast<std::uint8_t>(e >> 16);
       refill();
+      e = lit.fast[buf & LitTable::kMask];
       continue;
     }
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
-    refill();
+    // A length takes 20 bits at most, which leaves 12 of the stream's own
+    // for the distance probe; the refill keeps them as they are.
     e = dist.fast[buf & DistTable::kMask];
+    refill();
     if (e & kSlow) e = dist.Slow(buf);
     std::uint32_t distance;
     if ((e & 0xFF) <= (count & 0xFF)) {
@@ -278,6 +290,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       count -= extra;
     }
     refill();
+    e = lit.fast[buf & LitTable::kMask];
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
     CopyMatch(dst, distance, length);
@@ -297,7 +310,11 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   if constexpr (sizeof(void*) >= 8) {
     how = FastLoop64(br, lit, dist, outVec, outSize, dst);
   } else {
-    how = FastLoop32(br, lit, dist, outVec, outSize, dst);
+    // Laying out more output happens out here, so that no call crosses the
+    // loop and its state can stay in the few registers there are.
+    do {
+      how = FastLoop32(br, lit, dist, outVec.data(), LayOut(outVec, outSize, dst), dst);
+    } while (how == FastEnd::kRoom && outVec.size() < outSize);
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - outVec.data());
