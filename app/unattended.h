@@ -37,6 +37,10 @@ class UnattendedPlatform : public ForwardingPlatform {
   std::optional<FindEntry> PathEntry(const std::u16string& path) override {
     return target_.PathEntry(path);
   }
+  NewFile WriteNewFile(const std::u16string& path, ByteView data,
+                       std::uint64_t lastWriteTime) override {
+    return target_.WriteNewFile(path, data, lastWriteTime);
+  }
 
  private:
   std::u16string logPath_;

@@ -136,6 +136,21 @@ bool FileSetReader::Next(FileRecord& r) {
 
 namespace {
 
+// Makes the folder of `path` unless it is the one the previous file went to.
+bool ReadyFolder(const std::u16string& path, std::optional<std::u16string>& readyFolder) {
+  const std::u16string folder = FolderOf(path);
+  if (folder == readyFolder) return true;  // never when no folder is known yet
+  if (!CreateFolderTree(folder)) return false;
+  readyFolder = folder;
+  return true;
+}
+
+// The attributes of a file once written; a new file is marked for archiving
+// already, as 0x20 asks.
+void SetWrittenAttributes(const std::u16string& path, std::int32_t Attributes, bool wasThere) {
+  if (Attributes >= 0 && (wasThere || Attributes != kAttrArchive)) SetAttributes(path, Attributes);
+}
+
 // SaveFile's steps for one file of a set. Per file, every call costs a trip
 // to the system (under Wine a round trip to its server), so the two that
 // ExtractFileSet already knows the answer to are left out: the folder is
@@ -144,26 +159,38 @@ namespace {
 std::int32_t WriteSetFile(const std::u16string& path, ByteView data, std::int32_t Attributes,
                           std::uint64_t time, bool fileExists,
                           std::optional<std::u16string>& readyFolder) {
-  const std::u16string folder = FolderOf(path);
-  if (folder != readyFolder) {  // also when no folder is known yet
-    if (!CreateFolderTree(folder)) return 0;
-    readyFolder = folder;
-  }
+  if (!ReadyFolder(path, readyFolder)) return 0;
   // Whatever its attributes, the old file goes first: a failed write leaves
   // no stale contents behind.
   if (fileExists) ForceDeleteFile(path);
-  Platform& platform = Platform::Current();
   // The time goes with the write, through its handle; the attributes after
   // it (a read-only file would refuse the time). Never after a failed
   // write: the path may name a folder (a record called "." names the
   // installation folder itself), whose time and attributes are not the
-  // set's to change. A new file is marked for archiving already, as 0x20
-  // asks.
-  if (!platform.WriteFile(path, data, time)) return 0;
-  if (Attributes >= 0 && (fileExists || Attributes != kAttrArchive)) {
-    SetAttributes(path, Attributes);
-  }
+  // set's to change.
+  if (!Platform::Current().WriteFile(path, data, time)) return 0;
+  SetWrittenAttributes(path, Attributes, fileExists);
   return static_cast<std::int32_t>(data.size());
+}
+
+// One file of the set: whether it was written. Most files of an
+// installation are new, and making a new file answers whether one is there:
+// asking first would cost every file a second look-up. Only where something
+// is there already do the existence test and the overwrite flag decide.
+bool ExtractSetFile(const std::u16string& path, ByteView data, const FileRecord& record,
+                    std::optional<std::u16string>& readyFolder, bool& skipped) {
+  using NewFile = Platform::NewFile;
+  const NewFile attempt = ReadyFolder(path, readyFolder)
+                              ? Platform::Current().WriteNewFile(path, data, record.LastWriteTime)
+                              : NewFile::kFailed;
+  if (attempt != NewFile::kNotCreated) {
+    if (attempt == NewFile::kWritten) SetWrittenAttributes(path, record.Attributes, false);
+    return attempt == NewFile::kWritten;
+  }
+  const bool exists = PathExists(path, false);
+  skipped = exists && record.OverwriteFlag != 1;
+  return skipped || WriteSetFile(path, data, record.Attributes, record.LastWriteTime, exists,
+                                 readyFolder) >= 1;
 }
 
 }  // namespace
@@ -176,13 +203,11 @@ std::int32_t ExtractFileSet(const Bytes& set, const std::u16string& targetDir,
   std::optional<std::u16string> readyFolder;
   while (reader.Next(record)) {
     const std::u16string path = AddBackslash(targetDir) + record.name;
-    const bool exists = PathExists(path, false);
-    if (exists && record.OverwriteFlag != 1) continue;
-
     // Written straight from the set: no file is ever copied out of it.
     const ByteView data = ByteView(set).subspan(record.dataOffset, record.DataSize());
-    if (WriteSetFile(path, data, record.Attributes, record.LastWriteTime, exists, readyFolder) >=
-        1) {
+    bool skipped = false;
+    if (ExtractSetFile(path, data, record, readyFolder, skipped)) {
+      if (skipped) continue;
       result = record.RecordNumber;
       if (observer != nullptr) observer->OnFileWritten(record, path);
     } else {

@@ -21,8 +21,8 @@ class ForwardingPlatform : public Platform {
   std::optional<FindEntry> FindFirst(const std::u16string& pattern) override {
     return target_.FindFirst(pattern);
   }
-  // PathEntry is left to the base, which asks FindFirst: a test that
-  // replaces FindFirst replaces both.
+  // PathEntry and WriteNewFile are left to the base, which asks FindFirst
+  // and WriteFile: a test that replaces those replaces these too.
   std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) override {
     return target_.FindAll(pattern);
   }

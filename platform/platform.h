@@ -122,6 +122,20 @@ class Platform {
   // it closes, which spares a second opening of the file.
   virtual bool WriteFile(const std::u16string& path, ByteView data,
                          std::uint64_t lastWriteTime = 0) = 0;
+  // What WriteNewFile came to.
+  enum class NewFile {
+    kWritten,     // made and written
+    kNotCreated,  // nothing made: something may be there; the caller looks
+    kFailed,      // nothing was there, and the file is not written (a part may stay)
+  };
+  // WriteFile for a path where nothing is yet: where most files are new,
+  // making the file answers whether one is there, a look-up the caller
+  // would otherwise make first. The base asks PathEntry, then writes.
+  virtual NewFile WriteNewFile(const std::u16string& path, ByteView data,
+                               std::uint64_t lastWriteTime = 0) {
+    if (PathEntry(path)) return NewFile::kNotCreated;
+    return WriteFile(path, data, lastWriteTime) ? NewFile::kWritten : NewFile::kFailed;
+  }
   // Sets the last-write time (Windows FILETIME) of an existing file.
   virtual bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) = 0;
 

@@ -105,9 +105,25 @@ class Win32Platform final : public Platform {
 
   bool WriteFile(const std::u16string& path, ByteView data,
                  std::uint64_t lastWriteTime = 0) override {
-    const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const HANDLE file = OpenForWriting(path, CREATE_ALWAYS);
+    return file != INVALID_HANDLE_VALUE && WriteAndClose(file, data, lastWriteTime);
+  }
+
+  // CREATE_NEW makes the file only where nothing is: one call where a
+  // look-up and then CREATE_ALWAYS would be two.
+  NewFile WriteNewFile(const std::u16string& path, ByteView data,
+                       std::uint64_t lastWriteTime = 0) override {
+    const HANDLE file = OpenForWriting(path, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) return NewFile::kNotCreated;
+    return WriteAndClose(file, data, lastWriteTime) ? NewFile::kWritten : NewFile::kFailed;
+  }
+
+  HANDLE OpenForWriting(const std::u16string& path, DWORD disposition) {
+    return ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  static bool WriteAndClose(HANDLE file, ByteView data, std::uint64_t lastWriteTime) {
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < data.size()) {

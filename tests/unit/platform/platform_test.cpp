@@ -136,6 +136,32 @@ TEST_F(PlatformFiles, WriteCreatesAndTruncatesReadGivesTheBytesBack) {
   EXPECT_FALSE(system_.WriteFile(scratch_.path(), Bytes{1}));
 }
 
+// WriteNewFile writes only where nothing is; whatever is there (a file in
+// another letter case, a read-only file, a folder) stays as it was.
+TEST_F(PlatformFiles, WriteNewFileLeavesWhatIsThereAlone) {
+  using NewFile = Platform::NewFile;
+  const std::u16string file = scratch_.Path(u"new.bin");
+  EXPECT_EQ(system_.WriteNewFile(file, Bytes{1, 2, 3}), NewFile::kWritten);
+  EXPECT_EQ(system_.ReadFile(file), (Bytes{1, 2, 3}));
+  EXPECT_EQ(system_.WriteNewFile(scratch_.Path(u"NEW.bin"), Bytes{9}), NewFile::kNotCreated);
+  EXPECT_EQ(system_.ReadFile(file), (Bytes{1, 2, 3}));
+
+  ASSERT_TRUE(system_.WriteFile(scratch_.Path(u"locked.txt"), Bytes{4}));
+  ASSERT_TRUE(system_.SetAttributes(scratch_.Path(u"locked.txt"), kAttrReadOnly));
+  EXPECT_EQ(system_.WriteNewFile(scratch_.Path(u"locked.txt"), Bytes{5}), NewFile::kNotCreated);
+  ASSERT_TRUE(system_.SetAttributes(scratch_.Path(u"locked.txt"), kAttrNormal));
+  EXPECT_EQ(system_.ReadFile(scratch_.Path(u"locked.txt")), Bytes{4});
+
+  ASSERT_TRUE(system_.CreateFolder(scratch_.Path(u"sub")));
+  EXPECT_EQ(system_.WriteNewFile(scratch_.Path(u"sub"), Bytes{6}), NewFile::kNotCreated);
+  EXPECT_NE(system_.PathEntry(scratch_.Path(u"sub"))->attributes & kAttrDirectory, 0u);
+
+  // Nothing there and nothing made: either answer sends the caller on, and
+  // no file appears.
+  EXPECT_NE(system_.WriteNewFile(scratch_.Path(u"missing\\x"), Bytes{7}), NewFile::kWritten);
+  EXPECT_FALSE(system_.PathEntry(scratch_.Path(u"missing\\x")));
+}
+
 // A bound on the read: a file larger than it is not read at all.
 TEST_F(PlatformFiles, ReadStopsAtTheBoundItIsGiven) {
   const std::u16string file = scratch_.Path(u"bounded.bin");
