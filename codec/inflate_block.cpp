@@ -201,22 +201,23 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   return leave(FastEnd::kCareful);
 }
 
-// The loop for 32-bit registers, where a 64-bit buffer would take two of
-// the few there are and turn every shift into several instructions. A refill
+// The loop for 32-bit registers, where a 64-bit buffer would take two of the
+// few there are and turn every shift into several instructions. A refill
 // leaves at least 24 bits: enough for a literal/length code with its extra
-// bits (15+5), then, after another refill, for a distance code; its up to 14
-// extra bits get one more refill when they do not fit. Every turn ends with
-// a refill, and the next turn's entry is looked up before it whenever that
-// is safe, so the probe does not wait on the load: a refill fills all 32
-// bits with input, so after a literal from the table (11 bits at most) 21
-// bits are still the stream's own. The distance entry is looked up before
-// the refill that follows a length in the same way. Between two checks of
-// the bounds the loop refills at most three times and reads 4 bytes from at
-// most 9 bytes on: input reads stay below ip + 13, inside the margin; it
-// writes one literal or one match, inside the output margin. It leaves to
-// have more output laid out (kRoom) rather than doing it itself: a call
-// inside the loop leaves fewer registers for its state (measured: some 8%
-// slower).
+// bits (15+5), then, after another refill, for a distance code found in the
+// table with its extra bits (10+14), so that the common case tests nothing; a
+// longer distance code, decoded canonically, gets one more refill for its
+// extra bits when they do not fit. Every turn ends with a refill, and the
+// next turn's entry is looked up before it whenever that is safe, so the
+// probe does not wait on the load: a refill fills all 32 bits with input, so
+// after a literal from the table (11 bits at most) 21 bits are still the
+// stream's own. The distance entry is looked up before the refill that
+// follows a length in the same way. Between two checks of the bounds the loop
+// refills at most three times and reads 4 bytes from at most 9 bytes on:
+// input reads stay below ip + 13, inside the margin; it writes one literal or
+// one match, inside the output margin. It leaves to have more output laid out
+// (kRoom) rather than doing it itself: a call inside the loop leaves fewer
+// registers for its state (measured: some 8% slower).
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
                                                                const std::uint8_t* out,
@@ -258,36 +259,50 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       refill();
       continue;
     }
-    if (e & kSlow) e = lit.Slow(buf);
+    // The rare cases share one test: a length from the table skips both.
+    if (e & (kSlow | kEndOfBlock)) {
+      if (e & kSlow) e = lit.Slow(buf);
+      if (e & kLiteral) {
+        drop(e);
+        *dst++ = static_cast<std::uint8_t>(e >> 16);
+        refill();
+        e = lit.fast[buf & LitTable::kMask];
+        continue;
+      }
+      if (e & kEndOfBlock) {
+        drop(e);
+        return leave(FastEnd::kEndOfBlock);
+      }
+    }
     std::uint32_t saved = buf;
     drop(e);
-    if (e & kLiteral) {
-      *dst++ = static_cast<std::uint8_t>(e >> 16);
-      refill();
-      e = lit.fast[buf & LitTable::kMask];
-      continue;
-    }
-    if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     // A length takes 20 bits at most, which leaves 12 of the stream's own
     // for the distance probe; the refill keeps them as they are.
     e = dist.fast[buf & DistTable::kMask];
     refill();
-    if (e & kSlow) e = dist.Slow(buf);
+    static_assert(DistTable::kTableBits + 14 <= 24);
     std::uint32_t distance;
-    if ((e & 0xFF) <= (count & 0xFF)) {
+    if (!(e & kSlow)) {
       saved = buf;
       drop(e);
       distance = (e >> 16) + ExtraValue(saved, e);
     } else {
-      const std::uint32_t codeLength = CodeLength(e);
-      const std::uint32_t extra = ExtraBits(e);
-      buf >>= codeLength;
-      count -= codeLength;
-      refill();
-      distance = (e >> 16) + (buf & ((1u << extra) - 1));
-      buf >>= extra;
-      count -= extra;
+      e = dist.Slow(buf);
+      if ((e & 0xFF) <= (count & 0xFF)) {
+        saved = buf;
+        drop(e);
+        distance = (e >> 16) + ExtraValue(saved, e);
+      } else {
+        const std::uint32_t codeLength = CodeLength(e);
+        const std::uint32_t extra = ExtraBits(e);
+        buf >>= codeLength;
+        count -= codeLength;
+        refill();
+        distance = (e >> 16) + (buf & ((1u << extra) - 1));
+        buf >>= extra;
+        count -= extra;
+      }
     }
     refill();
     e = lit.fast[buf & LitTable::kMask];

@@ -285,17 +285,18 @@ std::vector<Case> StreamCases() {
     cases.push_back(
         {"a code past the input faults", Member(w.Finish(), 0xFFFFFFFFu, 10), false, {}});
   }
-  {
-    // Distances beyond 32768, from codes of 15 bits with 14 extra bits, in a
-    // stream long enough for the decoder's fast paths: 29 bits for one
-    // distance, more than a 32-bit bit buffer holds after one refill.
+  // Distances beyond 32768, from codes of 15 bits with 14 extra bits, in a
+  // stream long enough for the decoder's fast paths: 29 bits for one
+  // distance, more than a 32-bit bit buffer holds after one refill; with
+  // codes of 10 bits, 24, exactly what it holds.
+  for (int longest : {15, 10}) {
     std::vector<int> lit(286, 0);
     for (int s = 0; s < 256; ++s) lit[s] = 9;
     lit[256] = 2;
     lit[257] = lit[285] = 3;
     std::vector<int> dist(32, 0);
-    for (int s = 0; s < 14; ++s) dist[s] = s + 1;
-    dist[30] = dist[31] = 15;
+    for (int s = 0; s < longest - 1; ++s) dist[s] = s + 1;
+    dist[30] = dist[31] = longest;
     BitWriter w;
     DynamicBlock block(w, true, lit, dist);
     Bytes out;
@@ -322,7 +323,8 @@ std::vector<Case> StreamCases() {
       literals(60);
     }
     block.Lit(256);
-    cases.push_back({"distance codes of 15 bits with 14 extra bits in a long stream",
+    cases.push_back({"distance codes of " + std::to_string(longest) +
+                         " bits with 14 extra bits in a long stream",
                      MemberFor(w.Finish(), out), true, out});
   }
   return cases;
