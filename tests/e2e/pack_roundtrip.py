@@ -214,8 +214,9 @@ def damaged(pack, stub, work):
 
 def trailer_runs(pack, stub, work):
     """Incompressible files holding runs of 0x1E (and 0xD9, which scrambles to
-    0x1E, at the very start of the set): zlib stores them raw, where the
-    reader would cut the member short, whatever its settings."""
+    0x1E, at the very start of the set): a compressor stores them raw, where
+    the reader would cut the member short, whatever its settings. Cut apart
+    at each run, the set keeps the level asked for."""
     rng = random.Random(9)
     src = os.path.join(work, "runs-src")
     os.makedirs(src)
@@ -228,6 +229,7 @@ def trailer_runs(pack, stub, work):
     out = os.path.join(work, "runs.exe")
     r = run([pack, "build", "--stub", stub, "--from", src, "-o", out])
     check(r.returncode == 0, f"runs: build refused: {r.stderr.strip()}")
+    check("libdeflate level 9" in r.stdout, f"runs: not the default level: {r.stdout.strip()}")
     dst = os.path.join(work, "runs-dst")
     check(run([pack, "extract", out, dst]).returncode == 0, "runs: extract failed")
     contents = lambda root: {rel: entry[0] for rel, entry in snapshot(root).items()}

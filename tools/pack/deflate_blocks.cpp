@@ -188,19 +188,19 @@ std::optional<StreamEnd> FindStreamEnd(const Bytes& stream) {
   }
 }
 
-Bytes JoinStreams(const Bytes& first, const StreamEnd& end, const Bytes& second) {
-  // An empty stored block between them brings the second stream to a byte
+std::size_t AppendStream(Bytes& stream, const StreamEnd& end, const Bytes& next) {
+  // An empty stored block between them brings the next stream to a byte
   // boundary, where its own stored blocks expect to be aligned.
-  Bytes out(first.begin(), first.begin() + static_cast<std::ptrdiff_t>((end.endBit + 7) / 8));
-  out.reserve(out.size() + 6 + second.size());
-  out[end.lastBlockBit / 8] &= static_cast<std::uint8_t>(~(1u << (end.lastBlockBit % 8)));
+  stream.resize((end.endBit + 7) / 8);
+  stream[end.lastBlockBit / 8] &= static_cast<std::uint8_t>(~(1u << (end.lastBlockBit % 8)));
   std::size_t bit = end.endBit;
-  if (bit % 8 != 0) out.back() &= static_cast<std::uint8_t>((1u << (bit % 8)) - 1);
+  if (bit % 8 != 0) stream.back() &= static_cast<std::uint8_t>((1u << (bit % 8)) - 1);
   bit += 3;  // BFINAL 0, BTYPE 00: zero bits, then padding to the byte
-  out.resize((bit + 7) / 8, 0);
-  for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) out.push_back(b);  // LEN 0, NLEN
-  out.insert(out.end(), second.begin(), second.end());
-  return out;
+  stream.resize((bit + 7) / 8, 0);
+  for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) stream.push_back(b);  // LEN 0, NLEN
+  const std::size_t start = stream.size();
+  stream.insert(stream.end(), next.begin(), next.end());
+  return start;
 }
 
 }  // namespace veziv::pack

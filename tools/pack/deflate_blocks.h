@@ -20,9 +20,10 @@ struct StreamEnd {
 // ends; nullopt when the stream is malformed or ends early.
 std::optional<StreamEnd> FindStreamEnd(const Bytes& stream);
 
-// `first` with its last block made not final, an empty stored block, then
-// `second`: one stream that decodes to both inputs in order. `second` must
-// not refer back into `first` (it was compressed apart).
-Bytes JoinStreams(const Bytes& first, const StreamEnd& end, const Bytes& second);
+// Lays `next` on behind `stream`, which ends as `end` says: its last block
+// made not final, an empty stored block, then `next`, so that the stream
+// decodes to both inputs in order. `next` must not refer back into `stream`
+// (it was compressed apart). Returns the byte at which `next` now starts.
+std::size_t AppendStream(Bytes& stream, const StreamEnd& end, const Bytes& next);
 
 }  // namespace veziv::pack

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -118,28 +117,39 @@ std::uint32_t Crc32Of(const Bytes& set) {
 // separator byte the third.
 EncodedMember EncodeMember(Bytes& set, int level, bool libdeflate, Progress& progress,
                            bool& tooLarge) {
-  // Another separator byte moves the CRC; a neighbouring level, other block
-  // boundaries and code tables, where a run in the head's tables or in a
-  // block would stay whatever the separator.
+  const std::vector<std::size_t> none, breaks = RunBreaks(set);
+  // Another separator byte moves the CRC; cuts inside the set's own runs
+  // keep them out of stored blocks (libdeflate's counterpart of zlib's
+  // flushes, while there are few enough of them to compress the pieces
+  // apart); a neighbouring level, other block boundaries and code tables,
+  // where a run in the head's tables or in a block would stay whatever the
+  // separator.
   struct Try {
     int level;
     std::uint8_t separator;
+    const std::vector<std::size_t>* cuts;
   };
-  std::vector<Try> tries = {{level, 0}, {level, 1}, {level, 2}};
-  if (level > 1) tries.push_back({level - 1, 0});
-  if (level < StrongestLevel()) tries.push_back({level + 1, 0});
+  constexpr std::size_t kMostCuts = 4096;
+  std::vector<Try> tries = {{level, 0, &none}, {level, 1, &none}, {level, 2, &none}};
+  if (!breaks.empty() && breaks.size() <= kMostCuts) {
+    for (std::uint8_t separator = 0; separator < 3; ++separator)
+      tries.push_back({level, separator, &breaks});
+  }
+  if (level > 1) tries.push_back({level - 1, 0, &none});
+  if (level < StrongestLevel()) tries.push_back({level + 1, 0, &none});
   for (std::size_t i = 0; libdeflate && i < tries.size(); ++i) {
     const Try& t = tries[i];
     set.back() = t.separator;
     progress.Step("compressing");
-    std::optional<Bytes> data = LibdeflateCompress(set, t.level, kMaxCompressed);
+    std::optional<Bytes> data = LibdeflateCompress(set, t.level, kMaxCompressed, *t.cuts);
     if (!data) break;  // none, or too large: zlib says how large
     const std::size_t compressed = data->size();
     bool nearEnd = false;
     Bytes stored = StoredMember(Crc32Of(set), set.size(), std::move(*data), nearEnd);
     if (!stored.empty())
       return {std::move(stored), compressed, "libdeflate level " + std::to_string(t.level), true};
-    if (!nearEnd && i < 3) i = 2;  // the separators cannot help: on to the levels
+    // The separators cannot help a run far from the end: on to what follows them.
+    while (!nearEnd && i + 1 < tries.size() && tries[i + 1].separator != 0) ++i;
   }
 
   struct Setting {
@@ -162,7 +172,6 @@ EncodedMember EncodeMember(Bytes& set, int level, bool libdeflate, Progress& pro
     std::uint8_t separator;
     const Setting* setting;
   };
-  const std::vector<std::size_t> none, breaks = RunBreaks(set);
   std::vector<Attempt> attempts = {{&none, 0, &kSettings[0]}};
   if (!breaks.empty()) attempts.push_back({&breaks, 0, &kSettings[0]});
   for (const std::vector<std::size_t>* flushes : {&none, &breaks}) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,7 +16,11 @@ namespace veziv::pack {
 int StrongestLevel();
 
 // `data` compressed at `level` (1 to 12); nullopt without libdeflate or
-// when the stream would exceed `maxSize` bytes.
-std::optional<Bytes> LibdeflateCompress(const Bytes& data, int level, std::size_t maxSize);
+// when the stream would exceed `maxSize` bytes. At each of `cuts` (offsets
+// into `data`, ascending) the data before and after are compressed apart
+// and joined by an empty stored block: bytes on either side of a cut never
+// meet in the stream, not even where libdeflate stores them raw.
+std::optional<Bytes> LibdeflateCompress(const Bytes& data, int level, std::size_t maxSize,
+                                        const std::vector<std::size_t>& cuts = {});
 
 }  // namespace veziv::pack

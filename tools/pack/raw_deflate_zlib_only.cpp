@@ -8,7 +8,8 @@ int StrongestLevel() {
   return 9;
 }
 
-std::optional<Bytes> LibdeflateCompress(const Bytes&, int, std::size_t) {
+std::optional<Bytes> LibdeflateCompress(const Bytes&, int, std::size_t,
+                                        const std::vector<std::size_t>&) {
   return std::nullopt;
 }
 
