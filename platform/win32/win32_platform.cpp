@@ -118,29 +118,6 @@ class Win32Platform final : public Platform {
     return WriteAndClose(file, data, lastWriteTime) ? NewFile::kWritten : NewFile::kFailed;
   }
 
-  HANDLE OpenForWriting(const std::u16string& path, DWORD disposition) {
-    return ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-
-  static bool WriteAndClose(HANDLE file, ByteView data, std::uint64_t lastWriteTime) {
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-      DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
-      ok = ::WriteFile(file, data.data() + done, chunk, &written, nullptr) != 0 && written > 0;
-      done += written;
-    }
-    if (ok && lastWriteTime != 0) {
-      FILETIME time;
-      time.dwLowDateTime = static_cast<DWORD>(lastWriteTime);
-      time.dwHighDateTime = static_cast<DWORD>(lastWriteTime >> 32);
-      ::SetFileTime(file, nullptr, nullptr, &time);
-    }
-    return ::CloseHandle(file) != 0 && ok;
-  }
-
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     // Write-attributes access is enough for the time and also opens
     // read-only files and folders.
@@ -396,6 +373,29 @@ class Win32Platform final : public Platform {
   }
 
  private:
+  HANDLE OpenForWriting(const std::u16string& path, DWORD disposition) {
+    return ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  static bool WriteAndClose(HANDLE file, ByteView data, std::uint64_t lastWriteTime) {
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < data.size()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
+      ok = ::WriteFile(file, data.data() + done, chunk, &written, nullptr) != 0 && written > 0;
+      done += written;
+    }
+    if (ok && lastWriteTime != 0) {
+      FILETIME time;
+      time.dwLowDateTime = static_cast<DWORD>(lastWriteTime);
+      time.dwHighDateTime = static_cast<DWORD>(lastWriteTime >> 32);
+      ::SetFileTime(file, nullptr, nullptr, &time);
+    }
+    return ::CloseHandle(file) != 0 && ok;
+  }
+
   FindEntry EntryOf(const WIN32_FIND_DATAA& data) {
     return FindEntry{FromAnsi(data.cFileName), data.dwFileAttributes,
                      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};

@@ -87,15 +87,16 @@ std::optional<Bytes> LibdeflateCompress(const Bytes& data, int level, std::size_
   compress(0, middle);
   worker.join();
 
-  Bytes joined;
-  StreamEnd end;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!pieces[i].stream) return std::nullopt;  // too large
+  for (const Piece& piece : pieces) {
+    if (!piece.stream) return std::nullopt;  // too large
     // Our own stream walker not following libdeflate's stream would leave
     // the pieces unjoinable: then the whole set in one piece.
-    if (!pieces[i].end) return Compressor(level).Compress(data.data(), data.size(), maxSize);
-    const std::size_t start = i == 0 ? 0 : AppendStream(joined, end, *pieces[i].stream);
-    if (i == 0) joined = std::move(*pieces[i].stream);
+    if (!piece.end) return Compressor(level).Compress(data.data(), data.size(), maxSize);
+  }
+  Bytes joined = std::move(*pieces[0].stream);
+  StreamEnd end = *pieces[0].end;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t start = AppendStream(joined, end, *pieces[i].stream);
     pieces[i].stream.reset();
     end = {start * 8 + pieces[i].end->lastBlockBit, start * 8 + pieces[i].end->endBit};
     if (joined.size() > maxSize) return std::nullopt;
