@@ -35,28 +35,46 @@ inline std::uint32_t Load32LE(const std::uint8_t* p) {
   }
 }
 
+// A register's width of bits: 64-bit arithmetic on a 32-bit processor would
+// turn every shift and every position check into several instructions.
+using BitWord = std::uintptr_t;
+inline constexpr unsigned kWordBits = 8 * sizeof(BitWord);
+// A fill leaves at least this many bits: enough for any code (15) and any
+// field (14) the careful paths ask for at once.
+inline constexpr unsigned kFillTo = kWordBits - 8;
+
+inline BitWord LoadWordLE(const std::uint8_t* p) {
+  if constexpr (sizeof(BitWord) == 8) {
+    return Load64LE(p);
+  } else {
+    return Load32LE(p);
+  }
+}
+
+// Positions are counted in bits in a size_t: Inflater::Run takes no input
+// so large that eight times its size would not fit.
 struct BitReader {
   const std::uint8_t* in;
   std::size_t size;
   std::size_t pos = 0;  // next byte to load; passes size while zeros are loaded
-  std::uint64_t buf = 0;
-  unsigned count = 0;       // valid bits in buf; bits above them are the next bytes or 0
-  std::uint64_t reach = 0;  // furthest bit the lazy reader would have asked for
+  BitWord buf = 0;
+  unsigned count = 0;     // valid bits in buf; bits above them are the next bytes or 0
+  std::size_t reach = 0;  // furthest bit the lazy reader would have asked for
 
-  std::uint64_t Consumed() const { return 8 * static_cast<std::uint64_t>(pos) - count; }
-  bool Overrun() const { return Consumed() > 8 * static_cast<std::uint64_t>(size); }
+  std::size_t Consumed() const { return 8 * pos - count; }
+  bool Overrun() const { return Consumed() > 8 * size; }
   void Ask(unsigned n) { reach = std::max(reach, Consumed() + n); }
   void Fill() {
-    if (count < 56 && pos + 8 <= size) {
+    if (count < kFillTo && pos + sizeof(BitWord) <= size) {
       // The same bytes as the loop below would load, in one read; bytes read
       // beyond them sit above `count` and are loaded again, unchanged.
-      buf |= Load64LE(in + pos) << count;
-      pos += (63 - count) >> 3;
-      count |= 56;
+      buf |= LoadWordLE(in + pos) << count;
+      pos += (kWordBits - 1 - count) >> 3;
+      count |= kFillTo;
       return;
     }
-    while (count < 56) {
-      const std::uint64_t b = pos < size ? in[pos] : 0;
+    while (count < kFillTo) {
+      const BitWord b = pos < size ? in[pos] : 0;
       buf |= b << count;
       ++pos;
       count += 8;
@@ -70,7 +88,7 @@ struct BitReader {
     if (n == 0) return 0;
     Ask(n);
     Fill();
-    const auto v = static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+    const auto v = static_cast<std::uint32_t>(buf & ((BitWord{1} << n) - 1));
     Drop(n);
     return v;
   }

@@ -243,7 +243,7 @@ std::optional<std::int32_t> Cls_CRC32::GetcrcTable(std::int16_t TabNum) const {
   return crcTable_[TabNum];
 }
 
-std::optional<std::int32_t> Cls_CRC32::CalcCRC32File(const std::vector<std::uint8_t>& ByteArray) {
+std::optional<std::int32_t> Cls_CRC32::CalcCRC32File(const Bytes& ByteArray) {
   if (ByteArray.empty()) return std::nullopt;
   crcRegister_ = static_cast<std::int32_t>(Compute(ByteArray.data(), ByteArray.size()));
   return crcRegister_;

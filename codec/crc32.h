@@ -15,7 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "base/bytes.h"
 
 namespace veziv {
 
@@ -43,7 +44,7 @@ class Cls_CRC32 {
   // The finished CRC-32 of every element of ByteArray, starting afresh; the
   // register is left holding that value. An array without elements has no
   // upper bound to run to: the result is empty and nothing changes.
-  std::optional<std::int32_t> CalcCRC32File(const std::vector<std::uint8_t>& ByteArray);
+  std::optional<std::int32_t> CalcCRC32File(const Bytes& ByteArray);
 
   // The finished CRC-32 of size bytes at data (size may be 0), without
   // touching any instance: the engine behind CalcCRC32File.

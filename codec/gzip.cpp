@@ -24,14 +24,14 @@ std::uint32_t Load32LE(const std::uint8_t* p) {
 }
 
 // Moves pos past a zero-terminated field; false when no zero byte follows.
-bool SkipZeroTerminated(const std::vector<std::uint8_t>& b, std::size_t& pos) {
+bool SkipZeroTerminated(const Bytes& b, std::size_t& pos) {
   while (pos < b.size()) {
     if (b[pos++] == 0) return true;
   }
   return false;
 }
 
-bool Skip(const std::vector<std::uint8_t>& b, std::size_t& pos, std::size_t n) {
+bool Skip(const Bytes& b, std::size_t& pos, std::size_t n) {
   if (n > b.size() - pos) return false;
   pos += n;
   return true;
@@ -39,7 +39,7 @@ bool Skip(const std::vector<std::uint8_t>& b, std::size_t& pos, std::size_t n) {
 
 }  // namespace
 
-bool Cls_GZip::UnPack(std::vector<std::uint8_t>& b) {
+bool Cls_GZip::UnPack(Bytes& b) {
   const std::size_t size = b.size();
   // Magic, method, flags, time, extra flags and OS: ten bytes at least.
   if (size < 10) return false;
@@ -68,7 +68,7 @@ bool Cls_GZip::UnPack(std::vector<std::uint8_t>& b) {
 
   // The decoder may read the first trailer byte while filling its bit
   // buffer, so it sees n + 1 bytes; they are read in place.
-  std::vector<std::uint8_t> out;
+  Bytes out;
   out.reserve(static_cast<std::size_t>(isize));
   if (inflater_.Run(&b[pos], n + 1, out, static_cast<std::size_t>(isize)) ==
       codec::InflateResult::kFault) {

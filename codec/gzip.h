@@ -13,8 +13,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "base/bytes.h"
 #include "codec/inflate.h"
 
 namespace veziv {
@@ -26,7 +26,7 @@ class Cls_GZip {
   // False: b is unchanged when the member was rejected before decoding or
   // the decoding faulted or produced nothing; it holds the decoded bytes
   // when only the CRC-32 or the length disagreed with the trailer.
-  bool UnPack(std::vector<std::uint8_t>& b);
+  bool UnPack(Bytes& b);
 
  private:
   codec::Inflater inflater_;

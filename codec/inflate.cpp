@@ -17,9 +17,9 @@
 //   bit 13 kSlow (longer than B), bit 14 end of block, bit 15 literal
 //   bits 16-31 literal byte, length base or distance base
 //
-// Bits come from a buffer with the stream's next bit in bit 0: 64 bits wide
-// in the careful reader (bit_reader.h), as wide as a register in the fast
-// loops (inflate_block.cpp), which hand unused whole bytes back.
+// Bits come from a buffer with the stream's next bit in bit 0, as wide as a
+// register, in the careful reader (bit_reader.h) and in the fast loops
+// (inflate_block.cpp), which hand unused whole bytes back.
 // Bits past the end of the input read as zero; consuming any of them is a
 // fault, exactly where the byte-wise reader would have run out of bytes:
 // a field or a code that ends past the last input bit. Checking that after
@@ -281,17 +281,21 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
   return Step::kGo;
 }
 
-InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
-                            std::vector<std::uint8_t>& outVec, std::size_t outSize) {
+InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, Bytes& outVec,
+                            std::size_t outSize) {
   if (!tables_) {
     tables_.reset(new InflateTables);
     FillSymbolInfo(tables_->info);
   }
   InflateTables& t = *tables_;
-  // The blocks keep pointers into the output; only room taken here, once,
-  // keeps them valid, whatever the caller handed in.
+  // Bit positions must fit a size_t (bit_reader.h); no gzip member comes
+  // near this.
+  if (inSize > SIZE_MAX / 16) return InflateResult::kFault;
+  // The blocks write through a pointer into the output: it gets its whole
+  // size here, once, whatever the caller handed in, and is cut to what was
+  // produced at the end. Growing it writes nothing (base/bytes.h).
   outVec.clear();
-  outVec.reserve(outSize);
+  outVec.resize(outSize);
   BitReader br{in, inSize};
   std::size_t op = 0;
   for (;;) {
@@ -307,9 +311,7 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
       const std::size_t len = in[p] | static_cast<std::size_t>(in[p + 1]) << 8;
       p += 4;
       if (len > inSize - p || len > outSize - op) break;
-      // Appending spares zero-filling the space first.
-      outVec.resize(op);  // drops scratch bytes a compressed block laid out
-      outVec.insert(outVec.end(), in + p, in + p + len);
+      if (len != 0) std::memcpy(outVec.data() + op, in + p, len);
       op += len;
       p += len;
       br.pos = p;
@@ -329,7 +331,8 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize,
         if (step == Step::kFault) return InflateResult::kFault;
         if (step == Step::kEnd) break;
       }
-      if (!DecodeCompressedBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec, outSize, op)) {
+      if (!DecodeCompressedBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec.data(), outSize,
+                                 op)) {
         return InflateResult::kFault;
       }
     }

@@ -22,7 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "base/bytes.h"
 
 namespace veziv::codec {
 
@@ -41,12 +42,11 @@ class Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // Decodes the stream in in[0..inSize) into out, which is emptied and given
-  // room for outSize bytes first: the output never grows past that and is
-  // never reallocated while blocks write through pointers into it. On
-  // kEnded, out holds the bytes produced.
-  InflateResult Run(const std::uint8_t* in, std::size_t inSize, std::vector<std::uint8_t>& out,
-                    std::size_t outSize);
+  // Decodes the stream in in[0..inSize) (at most SIZE_MAX / 16 bytes: a
+  // fault otherwise) into out, which is given the size outSize first (its
+  // old content goes) and never grows past it. On kEnded, out holds the
+  // bytes produced.
+  InflateResult Run(const std::uint8_t* in, std::size_t inSize, Bytes& out, std::size_t outSize);
 
  private:
   enum class Step { kGo, kEnd, kFault };

@@ -11,10 +11,9 @@
 // inside the buffer; they land on bytes not yet produced, which later
 // output or the final trim replaces.
 //
-// The output vector comes with its whole size reserved, so it is never
-// reallocated. Stored blocks append to it; compressed blocks write by index
-// and lay it out (zero-fill it) 16 KiB at a time just ahead of themselves,
-// so the zeroing stays in the first-level cache where the writes follow.
+// The output array has its whole size from the start; growing it cost
+// nothing (base/bytes.h), and so the fast loops only ever compare with one
+// fixed end.
 
 #include "codec/inflate_block.h"
 
@@ -28,7 +27,6 @@ namespace {
 
 constexpr std::size_t kInMargin = 41;
 constexpr std::size_t kOutMargin = 320;
-constexpr std::size_t kLayOutStep = 16u << 10;
 
 [[gnu::always_inline]] inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
   std::uint64_t v;
@@ -90,20 +88,8 @@ constexpr bool kWide = sizeof(void*) >= 8;
 enum class FastEnd {
   kEndOfBlock,
   kCareful,  // too near the end of the input or the output
-  kRoom,     // at the end of the output laid out so far
   kFault,
 };
-
-// Lays the output out (zero-fills it) a stretch ahead of dst, so that the
-// zeroing happens in cache rather than in one pass over memory; returns how
-// far a fast loop may write before it looks again.
-inline std::uint8_t* LayOut(std::vector<std::uint8_t>& outVec, std::size_t outSize,
-                            const std::uint8_t* dst) {
-  std::uint8_t* const out = outVec.data();
-  const std::size_t want = std::min(outSize, static_cast<std::size_t>(dst - out) + kLayOutStep);
-  if (outVec.size() < want) outVec.resize(want);
-  return out + (outVec.size() > kOutMargin ? outVec.size() - kOutMargin : 0);
-}
 
 // The extra bits of an entry just dropped, from the bits saved before.
 template <class Word>
@@ -120,15 +106,13 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // most three times: input reads stay below ip + 22, inside the margin.
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
-                                                               std::vector<std::uint8_t>& outVec,
-                                                               std::size_t outSize,
+                                                               const std::uint8_t* out,
+                                                               const std::uint8_t* dstEnd,
                                                                std::uint8_t*& dstInOut) {
   const std::uint8_t* ip = br.in + br.pos;
   const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
   if (ip >= ipEnd) return FastEnd::kCareful;
-  const std::uint8_t* const out = outVec.data();
   std::uint8_t* dst = dstInOut;
-  std::uint8_t* dstEnd = LayOut(outVec, outSize, dst);
   std::uint64_t buf = br.buf;
   std::uint32_t count = br.count;  // only the low byte counts
   auto refill = [&] {
@@ -150,12 +134,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   refill();
   std::uint32_t e = lit.fast[buf & LitTable::kMask];
   for (;;) {
-    if (dst >= dstEnd) {
-      if (outVec.size() == outSize) break;
-      dstEnd = LayOut(outVec, outSize, dst);
-      if (dst >= dstEnd) break;
-    }
-    if (ip >= ipEnd) break;
+    if (dst >= dstEnd || ip >= ipEnd) break;
     if (e & kLiteral) {
       drop(e);
       *dst++ = static_cast<std::uint8_t>(e >> 16);
@@ -215,9 +194,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // follows a length in the same way. Between two checks of the bounds the loop
 // refills at most three times and reads 4 bytes from at most 9 bytes on:
 // input reads stay below ip + 13, inside the margin; it writes one literal or
-// one match, inside the output margin. It leaves to have more output laid out
-// (kRoom) rather than doing it itself: a call inside the loop leaves fewer
-// registers for its state (measured: some 8% slower).
+// one match, inside the output margin.
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
                                                                const DistTable& dist,
                                                                const std::uint8_t* out,
@@ -250,8 +227,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   refill();
   std::uint32_t e = lit.fast[buf & LitTable::kMask];
   for (;;) {
-    if (dst >= dstEnd) return leave(FastEnd::kRoom);
-    if (ip >= ipEnd) break;
+    if (dst >= dstEnd || ip >= ipEnd) break;
     if (e & kLiteral) {
       drop(e);
       *dst++ = static_cast<std::uint8_t>(e >> 16);
@@ -318,27 +294,22 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // a fault. Compiled twice on x86-64 (see below), hence always inlined.
 [[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const LitTable& lit,
                                                    const DistTable& dist, int litAsk, int distAsk,
-                                                   std::vector<std::uint8_t>& outVec,
-                                                   std::size_t outSize, std::size_t& opInOut) {
-  std::uint8_t* dst = outVec.data() + opInOut;
+                                                   std::uint8_t* out, std::size_t outSize,
+                                                   std::size_t& opInOut) {
+  std::uint8_t* dst = out + opInOut;
+  const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
   FastEnd how;
   if constexpr (sizeof(void*) >= 8) {
-    how = FastLoop64(br, lit, dist, outVec, outSize, dst);
+    how = FastLoop64(br, lit, dist, out, dstEnd, dst);
   } else {
-    // Laying out more output happens out here, so that no call crosses the
-    // loop and its state can stay in the few registers there are.
-    do {
-      how = FastLoop32(br, lit, dist, outVec.data(), LayOut(outVec, outSize, dst), dst);
-    } while (how == FastEnd::kRoom && outVec.size() < outSize);
+    how = FastLoop32(br, lit, dist, out, dstEnd, dst);
   }
   if (how == FastEnd::kFault) return false;
-  std::size_t op = static_cast<std::size_t>(dst - outVec.data());
+  std::size_t op = static_cast<std::size_t>(dst - out);
   if (how == FastEnd::kEndOfBlock) {
     opInOut = op;
     return true;
   }
-  if (outVec.size() != outSize) outVec.resize(outSize);
-  std::uint8_t* const out = outVec.data();
 
   // Near either end: one symbol at a time, every request tracked and every
   // bound checked.
@@ -364,11 +335,10 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 }
 
 using DecodeBlockFn = bool (*)(BitReader&, const LitTable&, const DistTable&, int, int,
-                               std::vector<std::uint8_t>&, std::size_t, std::size_t&);
+                               std::uint8_t*, std::size_t, std::size_t&);
 
 bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                      int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
-                      std::size_t& op) {
+                      int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op) {
   return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 
@@ -377,8 +347,8 @@ bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist,
 // shorten the chain from one table probe to the next; chosen at run time.
 [[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
                                                  const DistTable& dist, int litAsk, int distAsk,
-                                                 std::vector<std::uint8_t>& out,
-                                                 std::size_t outSize, std::size_t& op) {
+                                                 std::uint8_t* out, std::size_t outSize,
+                                                 std::size_t& op) {
   return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 
@@ -395,8 +365,7 @@ DecodeBlockFn ChooseDecodeBlock() {
 }  // namespace
 
 bool DecodeCompressedBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                           int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
-                           std::size_t& op) {
+                           int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op) {
   return ChooseDecodeBlock()(br, lit, dist, litAsk, distAsk, out, outSize, op);
 }
 

@@ -6,20 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "codec/bit_reader.h"
 #include "codec/huffman_table.h"
 
 namespace veziv::codec {
 
-// Decodes from br with the block's tables into out, from index op on; out
-// holds op elements or more and has room reserved for outSize. litAsk and
-// distAsk are the look-ahead of the lazy reader (inflate.cpp). On return op
-// is the number of bytes produced and out may hold scratch bytes past it.
-// False on a fault.
+// Decodes from br with the block's tables into out[0..outSize), from index
+// op on. litAsk and distAsk are the look-ahead of the lazy reader
+// (inflate.cpp). On return op is the number of bytes produced; the bytes
+// after it may have been written with scratch values. False on a fault.
 bool DecodeCompressedBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                           int distAsk, std::vector<std::uint8_t>& out, std::size_t outSize,
-                           std::size_t& op);
+                           int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op);
 
 }  // namespace veziv::codec

@@ -25,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "platform/window_view.h"
 
 namespace veziv {
 
-using Bytes = std::vector<std::uint8_t>;
 // Bytes lent for reading: all of a Bytes, or a part of one.
 using ByteView = std::span<const std::uint8_t>;
 // No bound on a file's size (ReadFile).

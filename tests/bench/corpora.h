@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace veziv::bench {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = veziv::Bytes;
 
 struct Corpus {
   std::string name;

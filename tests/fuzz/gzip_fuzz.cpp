@@ -21,9 +21,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> Member(std::uint8_t flags, const std::uint8_t* stream, std::size_t n,
+veziv::Bytes Member(std::uint8_t flags, const std::uint8_t* stream, std::size_t n,
                                  const std::uint8_t* crc, std::uint32_t isize) {
-  std::vector<std::uint8_t> m = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
+  veziv::Bytes m = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
   m.insert(m.end(), stream, stream + n);
   m.insert(m.end(), crc, crc + 4);
   for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(isize >> (8 * i)));
@@ -31,8 +31,8 @@ std::vector<std::uint8_t> Member(std::uint8_t flags, const std::uint8_t* stream,
 }
 
 void Compare(veziv::Cls_GZip& gz, veziv::testing::ReferenceGZip& ref,
-             const std::vector<std::uint8_t>& member) {
-  std::vector<std::uint8_t> a = member, b = member;
+             const veziv::Bytes& member) {
+  veziv::Bytes a = member, b = member;
   const bool fast = gz.UnPack(a);
   const bool slow = ref.UnPack(b);
   if (fast != slow || a != b) {
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Compare(gz, ref, Member(flags, stream, split, crc, isize));
   Compare(gz, ref, Member(flags, stream + split, n - split, crc, isize));
   // The raw input as a member too: header and trailer rules.
-  Compare(gz, ref, std::vector<std::uint8_t>(data, data + size));
+  Compare(gz, ref, veziv::Bytes(data, data + size));
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Reads to the end of f after `bytes`; false on a read error (a folder, for
 // one, opens on some systems and fails on the first read).
-bool ReadRest(std::FILE* f, std::vector<std::uint8_t>& bytes) {
+bool ReadRest(std::FILE* f, Bytes& bytes) {
   std::uint8_t chunk[1 << 16];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -25,7 +25,7 @@ bool ReadRest(std::FILE* f, std::vector<std::uint8_t>& bytes) {
 // False when the file cannot be opened or read to its end. A file of known
 // size arrives with one allocation and one read straight into the array that
 // UnPack then works on: the member is copied nowhere else.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool ReadWholeFile(const std::string& path, Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   // Anything larger is no member; the size is then left to the reads (a
@@ -66,7 +66,7 @@ int UnpackMember(const Args& args) {
     std::fprintf(stderr, "veziv-pack unpack-member: expected one FILE (see --help)\n");
     return 2;
   }
-  std::vector<std::uint8_t> bytes;
+  Bytes bytes;
   if (!ReadWholeFile(args[0], bytes)) {
     std::fprintf(stderr, "veziv-pack unpack-member: cannot read '%s'\n", args[0].c_str());
     return 2;

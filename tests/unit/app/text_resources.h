@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace veziv::testing {
 
-inline std::uint32_t Crc32(const std::vector<std::uint8_t>& data) {
+inline std::uint32_t Crc32(const veziv::Bytes& data) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::uint8_t byte : data) {
     crc ^= byte;
@@ -20,13 +22,13 @@ inline std::uint32_t Crc32(const std::vector<std::uint8_t>& data) {
   return ~crc;
 }
 
-inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+inline void PutLe32(veziv::Bytes& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // One gzip member with a file name in its header, as the resources carry.
-inline std::vector<std::uint8_t> GzipMember(const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> out = {0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 0};
+inline veziv::Bytes GzipMember(const veziv::Bytes& data) {
+  veziv::Bytes out = {0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 0};
   for (char c : std::string_view("text.txt")) out.push_back(static_cast<std::uint8_t>(c));
   out.push_back(0);
   std::size_t pos = 0;
@@ -47,13 +49,13 @@ inline std::vector<std::uint8_t> GzipMember(const std::vector<std::uint8_t>& dat
   return out;
 }
 
-inline std::vector<std::uint8_t> Bytes8(std::string_view text) {
-  return std::vector<std::uint8_t>(text.begin(), text.end());
+inline veziv::Bytes Bytes8(std::string_view text) {
+  return veziv::Bytes(text.begin(), text.end());
 }
 
 // Member, trailer and padding: a resource as the installer stores it.
-inline std::vector<std::uint8_t> TextResource(std::string_view ansiText) {
-  std::vector<std::uint8_t> out = GzipMember(Bytes8(ansiText));
+inline veziv::Bytes TextResource(std::string_view ansiText) {
+  veziv::Bytes out = GzipMember(Bytes8(ansiText));
   out.insert(out.end(), 4, 0x1E);
   while (out.size() % 4 != 0) out.push_back(0);
   return out;

@@ -8,9 +8,9 @@
 namespace veziv {
 namespace {
 
-std::vector<std::uint8_t> Digits() {
+veziv::Bytes Digits() {
   const char* s = "123456789";
-  return std::vector<std::uint8_t>(s, s + 9);
+  return veziv::Bytes(s, s + 9);
 }
 
 TEST(Crc32Test, TableIsTheStandardOneAndRefusesOutOfRangeIndices) {
@@ -64,7 +64,7 @@ TEST(Crc32Test, EmptyArrayGivesNoValueAndKeepsTheRegister) {
 // The bulk engine switches strategy by length and alignment; every length
 // and offset must give what the byte step gives.
 TEST(Crc32Test, BulkComputationAgreesWithTheByteStepAtEveryLengthAndOffset) {
-  std::vector<std::uint8_t> data(5000);
+  veziv::Bytes data(5000);
   std::uint32_t x = 12345;
   for (auto& b : data) {
     x = x * 1103515245u + 12345u;

@@ -11,7 +11,7 @@
 
 namespace veziv::testing {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = veziv::Bytes;
 
 inline Bytes ToBytes(const std::string& s) {
   return Bytes(s.begin(), s.end());

@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace veziv::testing {
 
 class ReferenceGZip {
  public:
-  bool UnPack(std::vector<std::uint8_t>& b) {
+  bool UnPack(veziv::Bytes& b) {
     try {
       return UnPackOrThrow(b);
     } catch (const Fault&) {
@@ -31,16 +33,16 @@ class ReferenceGZip {
     std::vector<std::int32_t> CodeLen, Symbol;
   };
 
-  static std::uint32_t At32(const std::vector<std::uint8_t>& b, std::size_t i) {
+  static std::uint32_t At32(const veziv::Bytes& b, std::size_t i) {
     if (i + 4 > b.size()) throw Fault{};
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<std::uint32_t>(b[i + 3]) << 24;
   }
-  static std::uint8_t At(const std::vector<std::uint8_t>& b, std::int64_t i) {
+  static std::uint8_t At(const veziv::Bytes& b, std::int64_t i) {
     if (i < 0 || i >= static_cast<std::int64_t>(b.size())) throw Fault{};
     return b[static_cast<std::size_t>(i)];
   }
 
-  bool UnPackOrThrow(std::vector<std::uint8_t>& b) {
+  bool UnPackOrThrow(veziv::Bytes& b) {
     if (b.empty()) return false;
     if ((At(b, 0) | At(b, 1) << 8) != 0x8B1F) return false;
     if (At(b, 2) != 8) return false;
@@ -73,7 +75,7 @@ class ReferenceGZip {
     const auto crc = static_cast<std::int32_t>(At32(b, static_cast<std::size_t>(last - 7)));
     const auto isize = static_cast<std::int32_t>(At32(b, static_cast<std::size_t>(last - 3)));
     if (isize < 1 || isize >= 0x1000000) return false;
-    std::vector<std::uint8_t> data(b.begin() + d, b.begin() + d + n + 1);
+    veziv::Bytes data(b.begin() + d, b.begin() + d + n + 1);
     InflateBuffer(data, isize - 1);
     if (data.empty()) return false;
     b = data;
@@ -89,9 +91,9 @@ class ReferenceGZip {
   }
 
   // --- decoder ---------------------------------------------------------
-  std::vector<std::uint8_t> OutBuf;
+  veziv::Bytes OutBuf;
   std::int32_t OutPos = 0, OutUpper = 0;
-  std::vector<std::uint8_t> InBuf;
+  veziv::Bytes InBuf;
   std::int32_t InPos = 0;
   std::int32_t BitBuf = 0, BitCount = 0;
   bool FixedTablesReady = false;
@@ -250,7 +252,7 @@ class ReferenceGZip {
     OutBuf[OutPos++] = v;
   }
 
-  void InflateBuffer(std::vector<std::uint8_t>& data, std::int32_t outUpper) {
+  void InflateBuffer(veziv::Bytes& data, std::int32_t outUpper) {
     InBuf = data;
     OutUpper = outUpper;
     OutBuf.assign(static_cast<std::size_t>(outUpper) + 1, 0);
