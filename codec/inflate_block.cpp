@@ -77,9 +77,12 @@ constexpr bool kWide = sizeof(void*) >= 8;
     // Lay down the first eight bytes one by one; from there the pattern
     // repeats with a period of a multiple of `distance` that is at least 8,
     // and words can be copied.
+    // The period, the least multiple of the distance that is 8 or more,
+    // comes from a table: a division here cost more than the whole copy.
+    static constexpr std::uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
     const std::uint8_t* src = dst - distance;
     for (int i = 0; i < 8; ++i) dst[i] = src[i];
-    const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+    const std::uint32_t period = kPeriod[distance];
     for (dst += 8; dst < end; dst += 8) Copy8(dst, dst - period);
   }
 }
