@@ -73,4 +73,11 @@ using LitTable = HuffmanTable<11, 288>;
 using DistTable = HuffmanTable<10, 32>;
 using CodeLengthTable = HuffmanTable<7, 19>;
 
+// The two tables a compressed block decodes with, side by side: the fast
+// loops reach both from one base register.
+struct BlockTables {
+  LitTable lit;
+  DistTable dist;
+};
+
 }  // namespace veziv::codec

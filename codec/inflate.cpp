@@ -208,8 +208,7 @@ bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_
 
 struct InflateTables {
   SymbolInfo info;
-  LitTable fixedLit, lit;
-  DistTable fixedDist, dist;
+  BlockTables fixed, dynamic;
   CodeLengthTable codeLength;
   std::uint8_t lengths[288 + 32 + 1];
 };
@@ -229,9 +228,9 @@ void Inflater::LoadFixedTables() {
   std::fill(lengths + 256, lengths + 280, 7);
   std::fill(lengths + 280, lengths + 288, 8);
   InflateTables& t = *tables_;
-  t.fixedLit.Build(lengths, 288, t.info.lit, litMaxLen_);
+  t.fixed.lit.Build(lengths, 288, t.info.lit, litMaxLen_);
   std::fill(lengths, lengths + 32, 5);
-  t.fixedDist.Build(lengths, 32, t.info.dist, distMaxLen_);
+  t.fixed.dist.Build(lengths, 32, t.info.dist, distMaxLen_);
   fixedTablesReady_ = true;
 }
 
@@ -274,8 +273,9 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
     std::memset(lengths + j, value, repeat);
     j += repeat;
   }
-  if (!t.lit.Build(lengths, static_cast<int>(hlit), t.info.lit, litMaxLen_)) return Step::kEnd;
-  if (!t.dist.Build(lengths + hlit, static_cast<int>(hdist), t.info.dist, distMaxLen_)) {
+  if (!t.dynamic.lit.Build(lengths, static_cast<int>(hlit), t.info.lit, litMaxLen_))
+    return Step::kEnd;
+  if (!t.dynamic.dist.Build(lengths + hlit, static_cast<int>(hdist), t.info.dist, distMaxLen_)) {
     return Step::kEnd;
   }
   return Step::kGo;
@@ -320,18 +320,16 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, Bytes& o
     } else if (type == 3) {
       break;
     } else {
-      const LitTable* lit = &t.lit;
-      const DistTable* dist = &t.dist;
+      const BlockTables* tables = &t.dynamic;
       if (type == 1) {
         LoadFixedTables();
-        lit = &t.fixedLit;
-        dist = &t.fixedDist;
+        tables = &t.fixed;
       } else {
         const Step step = ReadDynamicTables(br);
         if (step == Step::kFault) return InflateResult::kFault;
         if (step == Step::kEnd) break;
       }
-      if (!DecodeCompressedBlock(br, *lit, *dist, litMaxLen_, distMaxLen_, outVec.data(), outSize,
+      if (!DecodeCompressedBlock(br, *tables, litMaxLen_, distMaxLen_, outVec.data(), outSize,
                                  op)) {
         return InflateResult::kFault;
       }

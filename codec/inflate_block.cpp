@@ -107,8 +107,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // refill whenever 11 bits are left, so the probe does not wait on the load,
 // and before a match is copied, so it overlaps the copy. A turn refills at
 // most three times: input reads stay below ip + 22, inside the margin.
-[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const LitTable& lit,
-                                                               const DistTable& dist,
+[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
                                                                const std::uint8_t* dstEnd,
                                                                std::uint8_t*& dstInOut) {
@@ -135,45 +134,45 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     return how;
   };
   refill();
-  std::uint32_t e = lit.fast[buf & LitTable::kMask];
+  std::uint32_t e = t.lit.fast[buf & LitTable::kMask];
   for (;;) {
     if (dst >= dstEnd || ip >= ipEnd) break;
     if (e & kLiteral) {
       drop(e);
       *dst++ = static_cast<std::uint8_t>(e >> 16);
-      e = lit.fast[buf & LitTable::kMask];
+      e = t.lit.fast[buf & LitTable::kMask];
       if (e & kLiteral) {
         drop(e);
         *dst++ = static_cast<std::uint8_t>(e >> 16);
-        e = lit.fast[buf & LitTable::kMask];
+        e = t.lit.fast[buf & LitTable::kMask];
         if (e & kLiteral) {
           drop(e);
           *dst++ = static_cast<std::uint8_t>(e >> 16);
-          e = lit.fast[buf & LitTable::kMask];
+          e = t.lit.fast[buf & LitTable::kMask];
           refill();
           continue;
         }
       }
       refill();
     }
-    if (e & kSlow) e = lit.Slow(static_cast<std::uint32_t>(buf));
+    if (e & kSlow) e = t.lit.Slow(static_cast<std::uint32_t>(buf));
     std::uint64_t saved = buf;
     drop(e);
     if (e & kLiteral) {
       *dst++ = static_cast<std::uint8_t>(e >> 16);
-      e = lit.fast[buf & LitTable::kMask];
+      e = t.lit.fast[buf & LitTable::kMask];
       refill();
       continue;
     }
     if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
-    e = dist.fast[buf & DistTable::kMask];
-    if (e & kSlow) e = dist.Slow(static_cast<std::uint32_t>(buf));
+    e = t.dist.fast[buf & DistTable::kMask];
+    if (e & kSlow) e = t.dist.Slow(static_cast<std::uint32_t>(buf));
     saved = buf;
     drop(e);
     const std::uint32_t distance = (e >> 16) + ExtraValue(saved, e);
     if ((count & 0xFF) < LitTable::kTableBits) refill();
-    e = lit.fast[buf & LitTable::kMask];
+    e = t.lit.fast[buf & LitTable::kMask];
     refill();
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
@@ -198,8 +197,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // refills at most three times and reads 4 bytes from at most 9 bytes on:
 // input reads stay below ip + 13, inside the margin; it writes one literal or
 // one match, inside the output margin.
-[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const LitTable& lit,
-                                                               const DistTable& dist,
+[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
                                                                const std::uint8_t* dstEnd,
                                                                std::uint8_t*& dstInOut) {
@@ -228,24 +226,24 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     return how;
   };
   refill();
-  std::uint32_t e = lit.fast[buf & LitTable::kMask];
+  std::uint32_t e = t.lit.fast[buf & LitTable::kMask];
   for (;;) {
     if (dst >= dstEnd || ip >= ipEnd) break;
     if (e & kLiteral) {
       drop(e);
       *dst++ = static_cast<std::uint8_t>(e >> 16);
-      e = lit.fast[buf & LitTable::kMask];
+      e = t.lit.fast[buf & LitTable::kMask];
       refill();
       continue;
     }
     // The rare cases share one test: a length from the table skips both.
     if (e & (kSlow | kEndOfBlock)) {
-      if (e & kSlow) e = lit.Slow(buf);
+      if (e & kSlow) e = t.lit.Slow(buf);
       if (e & kLiteral) {
         drop(e);
         *dst++ = static_cast<std::uint8_t>(e >> 16);
         refill();
-        e = lit.fast[buf & LitTable::kMask];
+        e = t.lit.fast[buf & LitTable::kMask];
         continue;
       }
       if (e & kEndOfBlock) {
@@ -258,7 +256,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     // A length takes 20 bits at most, which leaves 12 of the stream's own
     // for the distance probe; the refill keeps them as they are.
-    e = dist.fast[buf & DistTable::kMask];
+    e = t.dist.fast[buf & DistTable::kMask];
     refill();
     static_assert(DistTable::kTableBits + 14 <= 24);
     std::uint32_t distance;
@@ -267,7 +265,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       drop(e);
       distance = (e >> 16) + ExtraValue(saved, e);
     } else {
-      e = dist.Slow(buf);
+      e = t.dist.Slow(buf);
       if ((e & 0xFF) <= (count & 0xFF)) {
         saved = buf;
         drop(e);
@@ -284,7 +282,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
       }
     }
     refill();
-    e = lit.fast[buf & LitTable::kMask];
+    e = t.lit.fast[buf & LitTable::kMask];
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
     CopyMatch(dst, distance, length);
@@ -295,17 +293,16 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 
 // Decodes the symbols of one compressed block up to its end code. False on
 // a fault. Compiled twice on x86-64 (see below), hence always inlined.
-[[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const LitTable& lit,
-                                                   const DistTable& dist, int litAsk, int distAsk,
-                                                   std::uint8_t* out, std::size_t outSize,
-                                                   std::size_t& opInOut) {
+[[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const BlockTables& t, int litAsk,
+                                                   int distAsk, std::uint8_t* out,
+                                                   std::size_t outSize, std::size_t& opInOut) {
   std::uint8_t* dst = out + opInOut;
   const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
   FastEnd how;
   if constexpr (sizeof(void*) >= 8) {
-    how = FastLoop64(br, lit, dist, out, dstEnd, dst);
+    how = FastLoop64(br, t, out, dstEnd, dst);
   } else {
-    how = FastLoop32(br, lit, dist, out, dstEnd, dst);
+    how = FastLoop32(br, t, out, dstEnd, dst);
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - out);
@@ -317,7 +314,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   // Near either end: one symbol at a time, every request tracked and every
   // bound checked.
   for (;;) {
-    std::uint32_t e = br.Decode(lit, litAsk);
+    std::uint32_t e = br.Decode(t.lit, litAsk);
     if (br.Overrun()) return false;
     if (e & kLiteral) {
       if (op >= outSize) return false;
@@ -326,7 +323,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     }
     if (e & kEndOfBlock) break;
     const std::uint32_t length = (e >> 16) + br.Get(ExtraBits(e));
-    e = br.Decode(dist, distAsk);
+    e = br.Decode(t.dist, distAsk);
     const std::uint32_t distance = (e >> 16) + br.Get(ExtraBits(e));
     if (br.Overrun()) return false;
     if (length == 0) continue;
@@ -337,22 +334,21 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   return true;
 }
 
-using DecodeBlockFn = bool (*)(BitReader&, const LitTable&, const DistTable&, int, int,
-                               std::uint8_t*, std::size_t, std::size_t&);
+using DecodeBlockFn = bool (*)(BitReader&, const BlockTables&, int, int, std::uint8_t*, std::size_t,
+                               std::size_t&);
 
-bool DecodeBlockPlain(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                      int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op) {
-  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+bool DecodeBlockPlain(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
+                      std::uint8_t* out, std::size_t outSize, std::size_t& op) {
+  return DecodeBlockBody(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same loop with BMI's variable shifts and bit extraction, which
 // shorten the chain from one table probe to the next; chosen at run time.
-[[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const LitTable& lit,
-                                                 const DistTable& dist, int litAsk, int distAsk,
-                                                 std::uint8_t* out, std::size_t outSize,
-                                                 std::size_t& op) {
-  return DecodeBlockBody(br, lit, dist, litAsk, distAsk, out, outSize, op);
+[[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const BlockTables& t, int litAsk,
+                                                 int distAsk, std::uint8_t* out,
+                                                 std::size_t outSize, std::size_t& op) {
+  return DecodeBlockBody(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
@@ -367,9 +363,9 @@ DecodeBlockFn ChooseDecodeBlock() {
 
 }  // namespace
 
-bool DecodeCompressedBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                           int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op) {
-  return ChooseDecodeBlock()(br, lit, dist, litAsk, distAsk, out, outSize, op);
+bool DecodeCompressedBlock(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
+                           std::uint8_t* out, std::size_t outSize, std::size_t& op) {
+  return ChooseDecodeBlock()(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 }  // namespace veziv::codec

@@ -16,7 +16,7 @@ namespace veziv::codec {
 // op on. litAsk and distAsk are the look-ahead of the lazy reader
 // (inflate.cpp). On return op is the number of bytes produced; the bytes
 // after it may have been written with scratch values. False on a fault.
-bool DecodeCompressedBlock(BitReader& br, const LitTable& lit, const DistTable& dist, int litAsk,
-                           int distAsk, std::uint8_t* out, std::size_t outSize, std::size_t& op);
+bool DecodeCompressedBlock(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
+                           std::uint8_t* out, std::size_t outSize, std::size_t& op);
 
 }  // namespace veziv::codec
