@@ -311,7 +311,9 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, Bytes& o
       const std::size_t len = in[p] | static_cast<std::size_t>(in[p + 1]) << 8;
       p += 4;
       if (len > inSize - p || len > outSize - op) break;
-      if (len != 0) std::memcpy(outVec.data() + op, in + p, len);
+      // memmove: at -Os GCC writes memcpy as an inline "rep movsb", several
+      // times slower than the library for a stored block of 64 KiB.
+      if (len != 0) std::memmove(outVec.data() + op, in + p, len);
       op += len;
       p += len;
       br.pos = p;
