@@ -34,6 +34,12 @@ constexpr std::size_t kOutMargin = 320;
   std::memcpy(dst, &v, 8);
 }
 
+[[gnu::always_inline, maybe_unused]] inline void Copy4(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint32_t v;
+  std::memcpy(&v, src, 4);
+  std::memcpy(dst, &v, 4);
+}
+
 // With 64-bit registers the first 32 bytes of a match are copied before
 // its length is looked at: most matches end within them, and the test
 // after 16 bytes went either way often enough to cost more than the extra
@@ -42,11 +48,26 @@ constexpr std::size_t kOutMargin = 320;
 constexpr bool kWide = sizeof(void*) >= 8;
 
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
-// whole 32-, 16- or 8-byte pieces, so up to 31 bytes past the match get
+// whole pieces of 4 to 32 bytes, so up to 31 bytes past the match get
 // scratch values; the caller keeps room for them.
 [[gnu::always_inline]] inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance,
                                              std::uint32_t length) {
   std::uint8_t* const end = dst + length;
+  if constexpr (!kWide) {
+    // With 4-byte registers every distance from 4 up is one case: words
+    // copied in order, each read lying wholly before the word written. One
+    // well-predicted test instead of three (executables: some 2% faster),
+    // and most matches end within the first 20 bytes.
+    if (distance >= 4) {
+      const std::uint8_t* src = dst - distance;
+      for (int i = 0; i < 20; i += 4) Copy4(dst + i, src + i);
+      for (dst += 20, src += 20; dst < end; dst += 8, src += 8) {
+        Copy4(dst, src);
+        Copy4(dst + 4, src + 4);
+      }
+      return;
+    }
+  }
   if (distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
     const std::uint8_t* src = dst - distance;
