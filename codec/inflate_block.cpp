@@ -5,14 +5,14 @@
 // are taken from the bits saved before it. They subtract a whole entry from
 // their bit count, whose low byte is all they read.
 //
-// Back-references copy from the output itself in pieces of 8 to 32 bytes,
+// Back-references copy from the output itself in pieces of 4 to 32 bytes,
 // whatever the distance, which may write up to 31 bytes past the match.
 // The fast loops keep 320 bytes of output in hand so those writes stay
 // inside the buffer; they land on bytes not yet produced, which later
 // output or the final trim replaces.
 //
-// The output array has its whole size from the start; growing it cost
-// nothing (base/bytes.h), and so the fast loops only ever compare with one
+// The output array has its whole size from the start (growing it costs
+// nothing: base/bytes.h), so the fast loops only ever compare with one
 // fixed end.
 
 #include "codec/inflate_block.h"
