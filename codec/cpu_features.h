@@ -1,7 +1,7 @@
 // What the processor offers, for the decoder's and the CRC's run-time
 // choices on x86. Asked with CPUID directly: libgcc's
 // __builtin_cpu_supports brings a 5 KiB table of every feature it knows
-// into the installer for the three this code needs.
+// into the installer for the four this code needs.
 
 #pragma once
 
@@ -17,12 +17,14 @@ struct CpuFeatures {
   bool clmul = false;      // PCLMULQDQ and SSE4.1
   bool vclmul512 = false;  // AVX-512F and VPCLMULQDQ, with the system saving ZMM state
   bool bmi2 = false;       // BMI1 and BMI2
+  bool sse2 = false;
 };
 
 inline CpuFeatures DetectCpuFeatures() {
   CpuFeatures f;
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+  f.sse2 = (d & (1u << 26)) != 0;
   const bool pclmul = (c & (1u << 1)) != 0;
   const bool sse41 = (c & (1u << 19)) != 0;
   const bool osxsave = (c & (1u << 27)) != 0;

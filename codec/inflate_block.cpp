@@ -40,68 +40,53 @@ constexpr std::size_t kOutMargin = 320;
   std::memcpy(dst, &v, 4);
 }
 
-// With 64-bit registers the first 32 bytes of a match are copied before
-// its length is looked at: most matches end within them, and the test
-// after 16 bytes went either way often enough to cost more than the extra
-// pieces (text: some 8% of the decoding time). On 32-bit x86, with no
-// 16-byte registers to rely on, the extra pieces cost more than they save.
 constexpr bool kWide = sizeof(void*) >= 8;
 
 // Copies a match of `length` (3..258) bytes from `distance` back. Writes
 // whole pieces of 4 to 32 bytes, so up to 31 bytes past the match get
-// scratch values; the caller keeps room for them.
+// scratch values; the caller keeps room for them. kVector: 16-byte
+// registers are there (always with 64-bit registers; SSE2 on 32-bit x86).
+template <bool kVector>
 [[gnu::always_inline]] inline void CopyMatch(std::uint8_t* dst, std::uint32_t distance,
                                              std::uint32_t length) {
   std::uint8_t* const end = dst + length;
-  if constexpr (!kWide) {
-    // With 4-byte registers every distance from 4 up is one case: words
-    // copied in order, each read lying wholly before the word written. One
-    // well-predicted test instead of three (executables: some 2% faster),
-    // and most matches end within the first 20 bytes.
-    if (distance >= 4) {
-      const std::uint8_t* src = dst - distance;
-      for (int i = 0; i < 20; i += 4) Copy4(dst + i, src + i);
-      for (dst += 20, src += 20; dst < end; dst += 8, src += 8) {
-        Copy4(dst, src);
-        Copy4(dst + 4, src + 4);
-      }
-      return;
-    }
-  }
-  if (distance >= 16) {
+  const std::uint8_t* src = dst - distance;
+  if (kVector && distance >= 16) {
     // Each 16-byte piece read lies wholly before the piece being written.
-    const std::uint8_t* src = dst - distance;
+    // The first 32 bytes are copied before the length is looked at: most
+    // matches end within them, and a test after 16 bytes went either way
+    // often enough to cost more than the extra piece (text: some 8% of the
+    // decoding time).
     std::memcpy(dst, src, 16);
-    if constexpr (kWide) {
-      std::memcpy(dst + 16, src + 16, 16);
-      dst += 16, src += 16;
-    }
-    for (dst += 16, src += 16; dst < end; dst += 32, src += 32) {
+    std::memcpy(dst + 16, src + 16, 16);
+    for (dst += 32, src += 32; dst < end; dst += 32, src += 32) {
       std::memcpy(dst, src, 16);
       std::memcpy(dst + 16, src + 16, 16);
     }
-  } else if (distance >= 8) {
-    // The same with 8-byte words.
-    const std::uint8_t* src = dst - distance;
-    Copy8(dst, src);
-    Copy8(dst + 8, src + 8);
-    if constexpr (kWide) {
-      Copy8(dst + 16, src + 16);
-      Copy8(dst + 24, src + 24);
-      dst += 16, src += 16;
+  } else if (!kWide && distance >= 4) {
+    // With 4-byte registers every distance from 4 up (from 16 up, too,
+    // without vectors) is one case: words copied in order, each read lying
+    // wholly before the word written. One well-predicted test instead of
+    // three (executables: some 2% faster), and most matches end within the
+    // first 20 bytes.
+    for (int i = 0; i < 20; i += 4) Copy4(dst + i, src + i);
+    for (dst += 20, src += 20; dst < end; dst += 8, src += 8) {
+      Copy4(dst, src);
+      Copy4(dst + 4, src + 4);
     }
-    for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Copy8(dst, src);
+  } else if (distance >= 8) {
+    // With 8-byte registers, the same with 8-byte words.
+    for (int i = 0; i < 32; i += 8) Copy8(dst + i, src + i);
+    for (dst += 32, src += 32; dst < end; dst += 8, src += 8) Copy8(dst, src);
   } else if (distance == 1) {
     const std::uint64_t v = dst[-1] * std::uint64_t{0x0101010101010101};
     for (; dst < end; dst += 8) std::memcpy(dst, &v, 8);
   } else {
     // Lay down the first eight bytes one by one; from there the pattern
     // repeats with a period of a multiple of `distance` that is at least 8,
-    // and words can be copied.
-    // The period, the least multiple of the distance that is 8 or more,
-    // comes from a table: a division here cost more than the whole copy.
+    // and words can be copied. The period comes from a table: a division
+    // here cost more than the whole copy.
     static constexpr std::uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-    const std::uint8_t* src = dst - distance;
     for (int i = 0; i < 8; ++i) dst[i] = src[i];
     const std::uint32_t period = kPeriod[distance];
     for (dst += 8; dst < end; dst += 8) Copy8(dst, dst - period);
@@ -128,6 +113,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // refill whenever 11 bits are left, so the probe does not wait on the load,
 // and before a match is copied, so it overlaps the copy. A turn refills at
 // most three times: input reads stay below ip + 22, inside the margin.
+template <bool kVector>
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
                                                                const std::uint8_t* dstEnd,
@@ -197,7 +183,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     refill();
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
-    CopyMatch(dst, distance, length);
+    CopyMatch<kVector>(dst, distance, length);
     dst += length;
   }
   return leave(FastEnd::kCareful);
@@ -218,6 +204,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // refills at most three times and reads 4 bytes from at most 9 bytes on:
 // input reads stay below ip + 13, inside the margin; it writes one literal or
 // one match, inside the output margin.
+template <bool kVector>
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
                                                                const std::uint8_t* dstEnd,
@@ -306,7 +293,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
     e = t.lit.fast[buf & LitTable::kMask];
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
-    CopyMatch(dst, distance, length);
+    CopyMatch<kVector>(dst, distance, length);
     dst += length;
   }
   return leave(FastEnd::kCareful);
@@ -314,6 +301,7 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 
 // Decodes the symbols of one compressed block up to its end code. False on
 // a fault. Compiled twice on x86-64 (see below), hence always inlined.
+template <bool kVector>
 [[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const BlockTables& t, int litAsk,
                                                    int distAsk, std::uint8_t* out,
                                                    std::size_t outSize, std::size_t& opInOut) {
@@ -321,9 +309,9 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
   const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
   FastEnd how;
   if constexpr (sizeof(void*) >= 8) {
-    how = FastLoop64(br, t, out, dstEnd, dst);
+    how = FastLoop64<kVector>(br, t, out, dstEnd, dst);
   } else {
-    how = FastLoop32(br, t, out, dstEnd, dst);
+    how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - out);
@@ -358,22 +346,45 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 using DecodeBlockFn = bool (*)(BitReader&, const BlockTables&, int, int, std::uint8_t*, std::size_t,
                                std::size_t&);
 
+// Where 16-byte registers are not a given (32-bit x86 before SSE2), the
+// plain loop copies matches in words.
 bool DecodeBlockPlain(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
                       std::uint8_t* out, std::size_t outSize, std::size_t& op) {
-  return DecodeBlockBody(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<kWide>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// VEZIV_INFLATE_PLAIN_ONLY leaves the choice out, so that tests reach the
+// plain loop on processors that would never take it.
+#if defined(VEZIV_INFLATE_PLAIN_ONLY)
+DecodeBlockFn ChooseDecodeBlock() {
+  return DecodeBlockPlain;
+}
+#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same loop with BMI's variable shifts and bit extraction, which
 // shorten the chain from one table probe to the next; chosen at run time.
 [[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const BlockTables& t, int litAsk,
                                                  int distAsk, std::uint8_t* out,
                                                  std::size_t outSize, std::size_t& op) {
-  return DecodeBlockBody(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
   static const DecodeBlockFn fn = Cpu().bmi2 ? DecodeBlockBmi2 : DecodeBlockPlain;
+  return fn;
+}
+#elif defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+// 32-bit x86 with SSE2, which nearly every processor that runs the
+// installer has: long matches are copied 16 bytes at a time (text and
+// repetitive data: some 6% faster); chosen at run time. BMI2 here measured
+// no faster.
+[[gnu::target("sse2")]] bool DecodeBlockSse2(BitReader& br, const BlockTables& t, int litAsk,
+                                             int distAsk, std::uint8_t* out, std::size_t outSize,
+                                             std::size_t& op) {
+  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
+}
+
+DecodeBlockFn ChooseDecodeBlock() {
+  static const DecodeBlockFn fn = Cpu().sse2 ? DecodeBlockSse2 : DecodeBlockPlain;
   return fn;
 }
 #else
