@@ -22,7 +22,7 @@
 namespace {
 
 veziv::Bytes Member(std::uint8_t flags, const std::uint8_t* stream, std::size_t n,
-                                 const std::uint8_t* crc, std::uint32_t isize) {
+                    const std::uint8_t* crc, std::uint32_t isize) {
   veziv::Bytes m = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
   m.insert(m.end(), stream, stream + n);
   m.insert(m.end(), crc, crc + 4);
@@ -30,8 +30,7 @@ veziv::Bytes Member(std::uint8_t flags, const std::uint8_t* stream, std::size_t 
   return m;
 }
 
-void Compare(veziv::Cls_GZip& gz, veziv::testing::ReferenceGZip& ref,
-             const veziv::Bytes& member) {
+void Compare(veziv::Cls_GZip& gz, veziv::testing::ReferenceGZip& ref, const veziv::Bytes& member) {
   veziv::Bytes a = member, b = member;
   const bool fast = gz.UnPack(a);
   const bool slow = ref.UnPack(b);
