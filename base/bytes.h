@@ -1,10 +1,10 @@
 // The byte array every layer passes around.
 //
 // Growing it leaves the new bytes as they are instead of zeroing them: the
-// decoder grows its output in steps just ahead of the bytes it writes, and
-// reads and copies fill what they grow, so a zeroing pass would only cost a
-// write of every byte (measured: a few per cent of a whole unpacking). Code
-// that wants zeros says so, as in resize(n, 0) or Bytes(n, 0).
+// decoder sizes its output once and writes every byte it keeps, and reads
+// and copies fill what they grow, so a zeroing pass would only cost a write
+// of every byte (measured: a few per cent of a whole unpacking). Code that
+// wants zeros says so, as in resize(n, 0) or Bytes(n, 0).
 
 #pragma once
 

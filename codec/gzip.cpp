@@ -69,7 +69,6 @@ bool Cls_GZip::UnPack(Bytes& b) {
   // The decoder may read the first trailer byte while filling its bit
   // buffer, so it sees n + 1 bytes; they are read in place.
   Bytes out;
-  out.reserve(static_cast<std::size_t>(isize));
   if (inflater_.Run(&b[pos], n + 1, out, static_cast<std::size_t>(isize)) ==
       codec::InflateResult::kFault) {
     return false;

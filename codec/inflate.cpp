@@ -273,8 +273,9 @@ Inflater::Step Inflater::ReadDynamicTables(BitReader& br) {
     std::memset(lengths + j, value, repeat);
     j += repeat;
   }
-  if (!t.dynamic.lit.Build(lengths, static_cast<int>(hlit), t.info.lit, litMaxLen_))
+  if (!t.dynamic.lit.Build(lengths, static_cast<int>(hlit), t.info.lit, litMaxLen_)) {
     return Step::kEnd;
+  }
   if (!t.dynamic.dist.Build(lengths + hlit, static_cast<int>(hdist), t.info.dist, distMaxLen_)) {
     return Step::kEnd;
   }
