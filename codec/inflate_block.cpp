@@ -201,10 +201,10 @@ template <bool kVector>
 // after a literal from the table (11 bits at most) 21 bits are still the
 // stream's own. The distance entry is looked up before the refill that
 // follows a length in the same way, and the next turn's entry before the
-// refill that follows a distance of at most 21 bits. Between two checks of the bounds the loop
-// refills at most three times and reads 4 bytes from at most 9 bytes on:
-// input reads stay below ip + 13, inside the margin; it writes one literal or
-// one match, inside the output margin.
+// refill that follows a distance of at most 21 bits. Between two checks of
+// the bounds the loop refills at most three times and reads 4 bytes from at
+// most 9 bytes on: input reads stay below ip + 13, inside the margin; it
+// writes one literal or one match, inside the output margin.
 template <bool kVector>
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
