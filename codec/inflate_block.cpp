@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "codec/cpu_features.h"
+#include "codec/inflate_loop_i386.h"
 
 namespace veziv::codec {
 namespace {
@@ -190,7 +191,8 @@ template <bool kVector>
 }
 
 // The loop for 32-bit registers, where a 64-bit buffer would take two of the
-// few there are and turn every shift into several instructions. A refill
+// few there are and turn every shift into several instructions (on x86 with
+// SSE2 the assembler loop, which follows it step for step, runs instead). A refill
 // leaves at least 24 bits: enough for a literal/length code with its extra
 // bits (15+5), then, after another refill, for a distance code found in the
 // table with its extra bits (10+14), so that the common case tests nothing; a
@@ -310,6 +312,103 @@ template <bool kVector>
   return leave(FastEnd::kCareful);
 }
 
+// How a careful step left the block.
+enum class Step { kGo, kEndOfBlock, kFault };
+
+// The careful reader's match: the distance of a match of `length` bytes,
+// then the copy, every request tracked and every bound checked.
+inline Step CarefulMatch(BitReader& br, const BlockTables& t, int distAsk, std::uint32_t length,
+                         std::uint8_t* out, std::size_t outSize, std::size_t& op) {
+  const std::uint32_t e = br.Decode(t.dist, distAsk);
+  const std::uint32_t distance = (e >> 16) + br.Get(ExtraBits(e));
+  if (br.Overrun()) return Step::kFault;
+  if (length == 0) return Step::kGo;
+  if (distance > op || length > outSize - op) return Step::kFault;
+  for (std::uint32_t i = 0; i < length; ++i, ++op) out[op] = out[op - distance];
+  return Step::kGo;
+}
+
+// One symbol with the careful reader: a literal, the end of the block, or
+// a whole match.
+inline Step CarefulSymbol(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
+                          std::uint8_t* out, std::size_t outSize, std::size_t& op) {
+  const std::uint32_t e = br.Decode(t.lit, litAsk);
+  if (br.Overrun()) return Step::kFault;
+  if (e & kLiteral) {
+    if (op >= outSize) return Step::kFault;
+    out[op++] = static_cast<std::uint8_t>(e >> 16);
+    return Step::kGo;
+  }
+  if (e & kEndOfBlock) return Step::kEndOfBlock;
+  const std::uint32_t length = (e >> 16) + br.Get(ExtraBits(e));
+  return CarefulMatch(br, t, distAsk, length, out, outSize, op);
+}
+
+#if defined(VEZIV_INFLATE_LOOP_I386)
+[[gnu::cdecl, maybe_unused]] std::uint32_t DecodeLongCode(const CanonicalCode* code,
+                                                          std::uint32_t bits) {
+  return code->Decode(bits);
+}
+
+// The assembler loop (inflate_loop_i386.cpp) with what it hands back done
+// here, by the careful reader or the C++ copy, until the block ends or a
+// turn would start too near either end.
+[[maybe_unused]] inline FastEnd FastLoopI386(BitReader& br, const BlockTables& t, int litAsk,
+                                             int distAsk, std::uint8_t* out, std::size_t outSize,
+                                             const std::uint8_t* dstEnd, std::uint8_t*& dstInOut) {
+  LoopState s;
+  s.ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
+  s.dst = dstInOut;
+  s.dstEnd = dstEnd;
+  s.out = out;
+  s.lit = t.lit.fast;
+  s.dist = t.dist.fast;
+  s.litCode = &t.lit.code;
+  s.distCode = &t.dist.code;
+  s.decodeLong = DecodeLongCode;
+  for (;;) {
+    // The bit reader's state as the loop keeps it, and back: the same
+    // bytes, as the C++ loops take them over.
+    s.ip = br.in + br.pos - (br.count >> 3);
+    s.count = br.count & 7;
+    s.buf = static_cast<std::uint32_t>(br.buf) & ((1u << s.count) - 1);
+    if (s.ip >= s.ipEnd) {
+      dstInOut = s.dst;
+      return FastEnd::kCareful;
+    }
+    const LoopStop stop = InflateLoopI386(&s);
+    br.pos = static_cast<std::size_t>(s.ip - br.in);
+    br.buf = s.buf;
+    br.count = s.count;
+    std::size_t op = static_cast<std::size_t>(s.dst - out);
+    Step step = Step::kGo;
+    switch (stop) {
+      case kLoopBounds:
+        dstInOut = s.dst;
+        return FastEnd::kCareful;
+      case kLoopFault:
+        return FastEnd::kFault;
+      case kLoopSymbol:
+        step = CarefulSymbol(br, t, litAsk, distAsk, out, outSize, op);
+        break;
+      case kLoopDistance:
+        step = CarefulMatch(br, t, distAsk, s.length, out, outSize, op);
+        break;
+      case kLoopCopy:
+        CopyMatch<true>(s.dst, s.distance, s.length);
+        op += s.length;
+        break;
+    }
+    s.dst = out + op;
+    if (step == Step::kFault) return FastEnd::kFault;
+    if (step == Step::kEndOfBlock) {
+      dstInOut = s.dst;
+      return FastEnd::kEndOfBlock;
+    }
+  }
+}
+#endif
+
 // Decodes the symbols of one compressed block up to its end code. False on
 // a fault. Compiled twice on x86-64 (see below), hence always inlined.
 template <bool kVector>
@@ -322,7 +421,15 @@ template <bool kVector>
   if constexpr (sizeof(void*) >= 8) {
     how = FastLoop64<kVector>(br, t, out, dstEnd, dst);
   } else {
+#if defined(VEZIV_INFLATE_LOOP_I386)
+    if constexpr (kVector) {
+      how = FastLoopI386(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
+    } else {
+      how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
+    }
+#else
     how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
+#endif
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - out);
@@ -333,23 +440,10 @@ template <bool kVector>
 
   // Near either end: one symbol at a time, every request tracked and every
   // bound checked.
-  for (;;) {
-    std::uint32_t e = br.Decode(t.lit, litAsk);
-    if (br.Overrun()) return false;
-    if (e & kLiteral) {
-      if (op >= outSize) return false;
-      out[op++] = static_cast<std::uint8_t>(e >> 16);
-      continue;
-    }
-    if (e & kEndOfBlock) break;
-    const std::uint32_t length = (e >> 16) + br.Get(ExtraBits(e));
-    e = br.Decode(t.dist, distAsk);
-    const std::uint32_t distance = (e >> 16) + br.Get(ExtraBits(e));
-    if (br.Overrun()) return false;
-    if (length == 0) continue;
-    if (distance > op || length > outSize - op) return false;
-    for (std::uint32_t i = 0; i < length; ++i, ++op) out[op] = out[op - distance];
+  Step step;
+  while ((step = CarefulSymbol(br, t, litAsk, distAsk, out, outSize, op)) == Step::kGo) {
   }
+  if (step == Step::kFault) return false;
   opInOut = op;
   return true;
 }
@@ -385,9 +479,9 @@ DecodeBlockFn ChooseDecodeBlock() {
 }
 #elif defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
 // 32-bit x86 with SSE2, which nearly every processor that runs the
-// installer has: long matches are copied 16 bytes at a time (text and
-// repetitive data: some 6% faster); chosen at run time. BMI2 here measured
-// no faster.
+// installer has: the assembler loop, which copies long matches 16 bytes at a
+// time; chosen at run time. Against the C++ loop, executables decode some 7%
+// faster and text 5 to 8%; BMI2 in either measured no faster.
 [[gnu::target("sse2")]] bool DecodeBlockSse2(BitReader& br, const BlockTables& t, int litAsk,
                                              int distAsk, std::uint8_t* out, std::size_t outSize,
                                              std::size_t& op) {

@@ -330,8 +330,127 @@ std::vector<Case> StreamCases() {
   return cases;
 }
 
+// Long dynamic blocks with every kind of symbol the fast loops meet, at
+// random: literals and lengths whose codes are longer than the decoder's
+// table index, the length-0 symbols (286, 287), distances 1, 2, 3, 4 to 15,
+// short and far ones, and distance codes of up to 15 bits whose extra bits
+// may or may not fit what a 32-bit bit buffer holds. With `faultAt`, a
+// distance one byte past the start of the output comes once that much is
+// out, and the stream goes on.
+Case EveryKindOfSymbol(std::size_t faultAt) {
+  // Both codes complete: half the space for codes of 9 and 10 bits (5 for
+  // distances), half for a spine of 3, 3, 3, 4, ... 15, 15 bits.
+  const int spine[16] = {3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15};
+  // Long codes for some literals and lengths, the end code and 286/287.
+  const int litSpine[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 256, 285, 250, 251, 270, 286, 287};
+  std::vector<int> lit(288, 0);
+  for (int i = 0; i < 16; ++i) lit[litSpine[i]] = spine[i];
+  int others = 0;
+  for (int& l : lit) {
+    if (l == 0) l = others++ < 240 ? 9 : 10;
+  }
+  std::vector<int> dist(32, 5);
+  const int distSpine[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 26, 27, 30, 31};
+  for (int i = 0; i < 16; ++i) dist[distSpine[i]] = spine[i];
+
+  std::uint32_t lenBase[29], distBase[32];
+  int lenExtra[29], distExtra[32];
+  for (std::uint32_t i = 0, base = 3; i < 28; ++i) {
+    lenExtra[i] = i < 8 ? 0 : static_cast<int>(i - 4) / 4;
+    lenBase[i] = base;
+    base += 1u << lenExtra[i];
+  }
+  lenBase[28] = 258;
+  lenExtra[28] = 0;
+  for (std::uint32_t i = 0, base = 1; i < 32; ++i) {
+    distExtra[i] = i < 4 ? 0 : static_cast<int>(i - 2) / 2;
+    distBase[i] = base;
+    base += 1u << distExtra[i];
+  }
+
+  // Two blocks, so that an end code comes in the middle of the stream.
+  BitWriter w;
+  Bytes out;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  bool faulted = false;
+  for (const std::size_t blockEnd : {100000, 200000}) {
+    DynamicBlock block(w, blockEnd == 200000, lit, dist);
+    auto distance = [&](std::uint32_t d) {
+      int sym = 31;
+      while (distBase[sym] > d) --sym;
+      block.Dist(sym).Bits(d - distBase[sym], distExtra[sym]);
+    };
+    while (out.size() < blockEnd) {
+      const std::uint32_t kind = next(100);
+      if (kind < 45) {
+        const int b = kind < 5    ? static_cast<int>(next(10))
+                      : kind < 10 ? 250 + static_cast<int>(next(2))
+                                  : static_cast<int>(next(256));
+        block.Lit(b);
+        out.push_back(static_cast<std::uint8_t>(b));
+        continue;
+      }
+      if (out.empty()) continue;
+      const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(out.size(), 65536));
+      if (kind < 48) {
+        block.Lit(286 + static_cast<int>(next(2)));
+        distance(1 + next(limit));
+        continue;
+      }
+      const int sym = kind < 55 ? (next(2) ? 270 : 285) : 257 + static_cast<int>(next(29));
+      const std::uint32_t extra = next(1u << lenExtra[sym - 257]);
+      const std::uint32_t length = lenBase[sym - 257] + extra;
+      block.Lit(sym).Bits(extra, lenExtra[sym - 257]);
+      if (faultAt != 0 && !faulted && out.size() >= faultAt) {
+        // Well before the end of the input, where the fast loops run.
+        distance(static_cast<std::uint32_t>(std::min<std::size_t>(out.size() + 1, 65536)));
+        faulted = true;
+        continue;
+      }
+      std::uint32_t d;
+      switch (next(8)) {
+        case 0:
+          d = 1;
+          break;
+        case 1:
+          d = 2 + next(2);
+          break;
+        case 2:
+          d = 4 + next(12);
+          break;
+        case 3:
+          d = 16 + next(300);
+          break;
+        default:
+          d = 1 + next(limit);
+          break;
+      }
+      d = std::min(d, limit);
+      distance(d);
+      for (std::uint32_t i = 0; i < length; ++i) out.push_back(out[out.size() - d]);
+    }
+    block.Lit(256);
+  }
+  if (faulted) {
+    return {"every kind of symbol, then a distance past the start at " + std::to_string(faultAt),
+            MemberFor(w.Finish(), out),
+            false,
+            {}};
+  }
+  return {"every kind of symbol in a long stream", MemberFor(w.Finish(), out), true, out};
+}
+
 TEST(GZipStreamTest, CraftedStreams) {
   for (const Case& c : StreamCases()) Check(c);
+}
+
+TEST(GZipStreamTest, EveryKindOfSymbolInALongStream) {
+  Check(EveryKindOfSymbol(0));
+  Check(EveryKindOfSymbol(700));
 }
 
 std::vector<Case> HeaderCases() {

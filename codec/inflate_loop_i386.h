@@ -1,0 +1,50 @@
+// The fast decoding loop for 32-bit x86 with SSE2, in assembler (why and
+// how: inflate_loop_i386.cpp).
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/huffman_table.h"
+
+namespace veziv::codec {
+
+// What the loop reads and leaves; the offsets are the assembler's
+// (checked in inflate_loop_i386.cpp).
+struct LoopState {
+  const std::uint8_t* ip;      // next input byte to load
+  const std::uint8_t* ipEnd;   // a turn starts only below it
+  std::uint8_t* dst;           // next output byte
+  const std::uint8_t* dstEnd;  // a turn starts only below it
+  const std::uint8_t* out;     // the first output byte: no distance reaches before it
+  const std::uint32_t* lit;    // literal/length table (LitTable::fast)
+  const std::uint32_t* dist;   // distance table (DistTable::fast)
+  std::uint32_t buf;           // the stream's bits from ip's view, next bit in bit 0
+  std::uint32_t count;         // bits of buf not yet loaded again from ip
+  std::uint32_t length;        // on kDistance and kCopy: the match's length
+  std::uint32_t distance;      // on kCopy: its distance
+  const CanonicalCode* litCode;
+  const CanonicalCode* distCode;
+  // CanonicalCode::Decode for the assembler, which calls it with the
+  // stack's arguments.
+  std::uint32_t (*decodeLong)(const CanonicalCode*, std::uint32_t bits);
+};
+
+// Why the loop stopped. In every case ip, dst, buf and count are where the
+// decoding stands; count keeps at most 31 bits, all of them the stream's.
+enum LoopStop : std::uint32_t {
+  kLoopBounds = 0,    // a turn would start too near the end of the input or output
+  kLoopSymbol = 1,    // the next literal/length code ends the block; not read
+  kLoopDistance = 2,  // a length was read; its distance does not fit the buffer, not read
+  kLoopCopy = 3,      // a match of distance 2 or 3 was read, not copied
+  kLoopFault = 4,     // a distance reaches before the first output byte
+};
+
+#if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+#define VEZIV_INFLATE_LOOP_I386 1
+// Needs SSE2. Decodes until one of the stops above.
+LoopStop InflateLoopI386(LoopState* state);
+#endif
+
+}  // namespace veziv::codec
