@@ -21,7 +21,7 @@
 #include <cstring>
 
 #include "codec/cpu_features.h"
-#include "codec/inflate_loop_i386.h"
+#include "codec/inflate_loop_x86.h"
 
 namespace veziv::codec {
 namespace {
@@ -344,18 +344,22 @@ inline Step CarefulSymbol(BitReader& br, const BlockTables& t, int litAsk, int d
   return CarefulMatch(br, t, distAsk, length, out, outSize, op);
 }
 
+#if defined(VEZIV_INFLATE_LOOP_I386) || defined(VEZIV_INFLATE_LOOP_X64)
+#define VEZIV_INFLATE_LOOP_ASM 1
 #if defined(VEZIV_INFLATE_LOOP_I386)
-[[gnu::cdecl, maybe_unused]] std::uint32_t DecodeLongCode(const CanonicalCode* code,
-                                                          std::uint32_t bits) {
+[[gnu::cdecl]]
+#endif
+[[maybe_unused]] std::uint32_t
+DecodeLongCode(const CanonicalCode* code, std::uint32_t bits) {
   return code->Decode(bits);
 }
 
-// The assembler loop (inflate_loop_i386.cpp) with what it hands back done
-// here, by the careful reader or the C++ copy, until the block ends or a
-// turn would start too near either end.
-[[maybe_unused]] inline FastEnd FastLoopI386(BitReader& br, const BlockTables& t, int litAsk,
-                                             int distAsk, std::uint8_t* out, std::size_t outSize,
-                                             const std::uint8_t* dstEnd, std::uint8_t*& dstInOut) {
+// An assembler loop (inflate_loop_i386.cpp, inflate_loop_x64.cpp) with what
+// it hands back done here, by the careful reader or the C++ copy, until the
+// block ends or a turn would start too near either end.
+[[maybe_unused]] inline FastEnd FastLoopAsm(BitReader& br, const BlockTables& t, int litAsk,
+                                            int distAsk, std::uint8_t* out, std::size_t outSize,
+                                            const std::uint8_t* dstEnd, std::uint8_t*& dstInOut) {
   LoopState s;
   s.ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
   s.dst = dstInOut;
@@ -369,14 +373,24 @@ inline Step CarefulSymbol(BitReader& br, const BlockTables& t, int litAsk, int d
   for (;;) {
     // The bit reader's state as the loop keeps it, and back: the same
     // bytes, as the C++ loops take them over.
-    s.ip = br.in + br.pos - (br.count >> 3);
-    s.count = br.count & 7;
-    s.buf = static_cast<std::uint32_t>(br.buf) & ((1u << s.count) - 1);
+    if constexpr (sizeof(void*) >= 8) {
+      s.ip = br.in + br.pos;
+      s.count = br.count;
+      s.buf = br.buf;
+    } else {
+      s.ip = br.in + br.pos - (br.count >> 3);
+      s.count = br.count & 7;
+      s.buf = br.buf & ((std::uintptr_t{1} << s.count) - 1);
+    }
     if (s.ip >= s.ipEnd) {
       dstInOut = s.dst;
       return FastEnd::kCareful;
     }
+#if defined(VEZIV_INFLATE_LOOP_I386)
     const LoopStop stop = InflateLoopI386(&s);
+#else
+    const LoopStop stop = InflateLoopX64(&s);
+#endif
     br.pos = static_cast<std::size_t>(s.ip - br.in);
     br.buf = s.buf;
     br.count = s.count;
@@ -411,25 +425,22 @@ inline Step CarefulSymbol(BitReader& br, const BlockTables& t, int litAsk, int d
 
 // Decodes the symbols of one compressed block up to its end code. False on
 // a fault. Compiled twice on x86-64 (see below), hence always inlined.
-template <bool kVector>
+template <bool kVector, bool kAssembler = false>
 [[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const BlockTables& t, int litAsk,
                                                    int distAsk, std::uint8_t* out,
                                                    std::size_t outSize, std::size_t& opInOut) {
   std::uint8_t* dst = out + opInOut;
   const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
   FastEnd how;
-  if constexpr (sizeof(void*) >= 8) {
+#if defined(VEZIV_INFLATE_LOOP_ASM)
+  if constexpr (kAssembler) {
+    how = FastLoopAsm(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
+  } else
+#endif
+      if constexpr (sizeof(void*) >= 8) {
     how = FastLoop64<kVector>(br, t, out, dstEnd, dst);
   } else {
-#if defined(VEZIV_INFLATE_LOOP_I386)
-    if constexpr (kVector) {
-      how = FastLoopI386(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
-    } else {
-      how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
-    }
-#else
     how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
-#endif
   }
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - out);
@@ -470,7 +481,7 @@ DecodeBlockFn ChooseDecodeBlock() {
 [[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const BlockTables& t, int litAsk,
                                                  int distAsk, std::uint8_t* out,
                                                  std::size_t outSize, std::size_t& op) {
-  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<true, true>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
@@ -485,7 +496,7 @@ DecodeBlockFn ChooseDecodeBlock() {
 [[gnu::target("sse2")]] bool DecodeBlockSse2(BitReader& br, const BlockTables& t, int litAsk,
                                              int distAsk, std::uint8_t* out, std::size_t outSize,
                                              std::size_t& op) {
-  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<true, true>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {

@@ -23,7 +23,7 @@
 // the C++ side before reading it, or with the length and distance read.
 // Long codes it decodes through a call to the canonical decoder.
 
-#include "codec/inflate_loop_i386.h"
+#include "codec/inflate_loop_x86.h"
 
 #if defined(VEZIV_INFLATE_LOOP_I386)
 

@@ -1,5 +1,5 @@
-// The fast decoding loop for 32-bit x86 with SSE2, in assembler (why and
-// how: inflate_loop_i386.cpp).
+// The fast decoding loops for x86 in assembler: 32-bit with SSE2, 64-bit
+// with BMI2 (why and how: inflate_loop_i386.cpp, inflate_loop_x64.cpp).
 
 #pragma once
 
@@ -10,8 +10,8 @@
 
 namespace veziv::codec {
 
-// What the loop reads and leaves; the offsets are the assembler's
-// (checked in inflate_loop_i386.cpp).
+// What a loop reads and leaves; the offsets are the assembler's (checked
+// beside it).
 struct LoopState {
   const std::uint8_t* ip;      // next input byte to load
   const std::uint8_t* ipEnd;   // a turn starts only below it
@@ -20,19 +20,19 @@ struct LoopState {
   const std::uint8_t* out;     // the first output byte: no distance reaches before it
   const std::uint32_t* lit;    // literal/length table (LitTable::fast)
   const std::uint32_t* dist;   // distance table (DistTable::fast)
-  std::uint32_t buf;           // the stream's bits from ip's view, next bit in bit 0
-  std::uint32_t count;         // bits of buf not yet loaded again from ip
+  std::uintptr_t buf;          // the stream's bits, next bit in bit 0
+  std::uint32_t count;         // how many of them are valid
   std::uint32_t length;        // on kDistance and kCopy: the match's length
   std::uint32_t distance;      // on kCopy: its distance
   const CanonicalCode* litCode;
   const CanonicalCode* distCode;
-  // CanonicalCode::Decode for the assembler, which calls it with the
-  // stack's arguments.
+  // CanonicalCode::Decode for the assembler, which calls it with the C
+  // calling convention of the platform.
   std::uint32_t (*decodeLong)(const CanonicalCode*, std::uint32_t bits);
 };
 
-// Why the loop stopped. In every case ip, dst, buf and count are where the
-// decoding stands; count keeps at most 31 bits, all of them the stream's.
+// Why a loop stopped. In every case ip, dst, buf and count are where the
+// decoding stands, every valid bit of buf the stream's.
 enum LoopStop : std::uint32_t {
   kLoopBounds = 0,    // a turn would start too near the end of the input or output
   kLoopSymbol = 1,    // the next literal/length code ends the block; not read
@@ -45,6 +45,12 @@ enum LoopStop : std::uint32_t {
 #define VEZIV_INFLATE_LOOP_I386 1
 // Needs SSE2. Decodes until one of the stops above.
 LoopStop InflateLoopI386(LoopState* state);
+#endif
+
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define VEZIV_INFLATE_LOOP_X64 1
+// Needs BMI2. Decodes until one of the stops above but kLoopDistance.
+LoopStop InflateLoopX64(LoopState* state);
 #endif
 
 }  // namespace veziv::codec
