@@ -37,20 +37,24 @@ constexpr std::uint32_t ExtraBits(std::uint32_t e) {
 // codes each length has and the symbols in canonical order.
 struct CanonicalCode {
   std::uint16_t count[16];
+  std::uint16_t first[16];  // the first code of each length, as a number
+  std::uint16_t index[16];  // where its symbol stands in sorted
+  int tableBits;
   const std::uint16_t* sorted;
   const std::uint32_t* info;
 
-  // Decodes a code of any length, first bit first, from the low 15 bits of
-  // `bits`; only used for codes longer than a table's index, whose entries
-  // are marked kSlow. Out of line: it is rare, and one copy serves all.
+  // Decodes a code longer than the table's index (its entries are marked
+  // kSlow), first bit first, from the low 15 bits of `bits`. Out of line:
+  // it is rare, and one copy serves all.
   [[gnu::noinline]] std::uint32_t Decode(std::uint32_t bits) const;
 
   // Raises maxLen to the longest length first, whatever the outcome; then,
-  // when the code is complete, fills count, sorted (room for n symbols),
-  // info and the 2^tableBits entries of fast, and reports whether it was.
+  // when the code is complete, fills the fields above, sorted (room for n
+  // symbols) and the 2^tableBitsIn entries of fast, and reports whether it
+  // was.
   [[gnu::noinline]] bool Build(const std::uint8_t* lengths, int n, const std::uint32_t* symbolInfo,
                                int& maxLen, std::uint16_t* sortedRoom, std::uint32_t* fast,
-                               int tableBits);
+                               int tableBitsIn);
 };
 
 template <int kBits, int kSymbols>

@@ -124,15 +124,21 @@ static_assert(SymbolInfoMatchesTheRows());
 }  // namespace
 
 std::uint32_t CanonicalCode::Decode(std::uint32_t bits) const {
-  int code = 0, first = 0, index = 0;
-  for (int len = 1; len <= 15; ++len) {
-    code |= static_cast<int>((bits >> (len - 1)) & 1u);
-    const int n = count[len];
-    if (code - first < n)
-      return WithLength(info[sorted[index + code - first]], static_cast<std::uint32_t>(len));
-    index += n;
-    first = (first + n) << 1;
-    code <<= 1;
+  // The first tableBits bits as a number, first bit highest; then one bit
+  // at a time: the code of length len is the one whose number falls among
+  // that length's codes. No shorter prefix of it can, so the search starts
+  // past the table's index.
+  std::uint32_t code = bits & 0xFFFF;
+  code = (code & 0x5555) << 1 | ((code >> 1) & 0x5555);
+  code = (code & 0x3333) << 2 | ((code >> 2) & 0x3333);
+  code = (code & 0x0F0F) << 4 | ((code >> 4) & 0x0F0F);
+  code = (code & 0x00FF) << 8 | (code >> 8);
+  code >>= 16 - tableBits;
+  for (int len = tableBits + 1; len <= 15; ++len) {
+    code = code << 1 | ((bits >> (len - 1)) & 1u);
+    const std::uint32_t k = code - first[len];
+    if (k < count[len])
+      return WithLength(info[sorted[index[len] + k]], static_cast<std::uint32_t>(len));
   }
   // Not reached: only complete codes are ever installed.
   return WithLength(info[sorted[0]], 15);
@@ -140,7 +146,7 @@ std::uint32_t CanonicalCode::Decode(std::uint32_t bits) const {
 
 bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_t* symbolInfo,
                           int& maxLen, std::uint16_t* sortedRoom, std::uint32_t* fast,
-                          int tableBits) {
+                          int tableBitsIn) {
   std::uint16_t counts[16] = {};
   int longest = 0;
   for (int i = 0; i < n; ++i) {
@@ -170,6 +176,13 @@ bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_
     if (len != 0) sortedRoom[offset[len]++] = static_cast<std::uint16_t>(sym);
   }
   std::copy(std::begin(counts), std::end(counts), count);
+  std::uint32_t code = 0;
+  for (int b = 1; b <= 15; ++b) {
+    code = (code + counts[b - 1]) << 1;
+    first[b] = static_cast<std::uint16_t>(code);
+    index[b] = static_cast<std::uint16_t>(offset[b] - counts[b]);
+  }
+  tableBits = tableBitsIn;
   sorted = sortedRoom;
   info = symbolInfo;
 
@@ -180,12 +193,12 @@ bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_
   // next. Each code is written once, at its canonical value reversed;
   // that value is kept reversed and counted up in reverse. An index no
   // code fits by length tableBits starts a longer code and stays kSlow.
-  const std::uint32_t mask = (std::uint32_t{1} << tableBits) - 1;
+  const std::uint32_t mask = (std::uint32_t{1} << tableBitsIn) - 1;
   fast[0] = fast[1] = kSlow;
   std::uint32_t used = 2;  // 2^len entries are in use
   std::uint32_t reversed = 0;
   const std::uint16_t* sym = sortedRoom;
-  for (int len = 1; len <= tableBits; ++len) {
+  for (int len = 1; len <= tableBitsIn; ++len) {
     if (len > 1) {
       std::memcpy(fast + used, fast, used * sizeof fast[0]);
       used <<= 1;
