@@ -31,9 +31,7 @@
 
 namespace veziv::codec {
 
-// The constants the assembler spells out.
-static_assert(kLiteral == 0x8000 && kSlow == 0x2000 && (kSlow | kEndOfBlock) == 0x6000);
-static_assert(LitTable::kMask == 0x7FF && DistTable::kMask == 0x3FF);
+// The offsets the assembler spells out.
 static_assert(offsetof(LoopState, ipEnd) == 4 && offsetof(LoopState, dst) == 8 &&
               offsetof(LoopState, dstEnd) == 12 && offsetof(LoopState, out) == 16 &&
               offsetof(LoopState, lit) == 20 && offsetof(LoopState, dist) == 24 &&
@@ -173,18 +171,11 @@ static_assert(offsetof(LoopState, ipEnd) == 4 && offsetof(LoopState, dst) == 8 &
       "movl 4(%esp), %eax\n\t"
       "cmpl $16, %eax\n\t"
       "jb 5f\n\t"
-      // From 16 up, 32 bytes a step, each 16-byte read wholly before the
-      // write it feeds.
+      // From 16 up, 32 bytes a step, the first before the length is
+      // looked at; each 16-byte read lies wholly before the write it feeds.
       "negl %eax\n\t"
-      "addl %edi, %eax\n\t"
+      "leal -32(%edi,%eax), %eax\n\t"
       "addl %edi, %ecx\n\t"
-      "movdqu (%eax), %xmm0\n\t"
-      "movdqu %xmm0, (%edi)\n\t"
-      "movdqu 16(%eax), %xmm1\n\t"
-      "movdqu %xmm1, 16(%edi)\n\t"
-      "addl $32, %edi\n\t"
-      "cmpl %ecx, %edi\n\t"
-      "jae 6f\n\t"
       "7:\n\t"
       "addl $32, %eax\n\t"
       "movdqu (%eax), %xmm0\n\t"
@@ -194,7 +185,6 @@ static_assert(offsetof(LoopState, ipEnd) == 4 && offsetof(LoopState, dst) == 8 &
       "addl $32, %edi\n\t"
       "cmpl %ecx, %edi\n\t"
       "jb 7b\n\t"
-      "6:\n\t"
       "movl %ecx, %edi\n\t"
       "jmp 1b\n\t"
       // From 4 to 15, 4 bytes at a time, two a step.

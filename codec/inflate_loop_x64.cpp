@@ -27,9 +27,7 @@
 
 namespace veziv::codec {
 
-// The constants the assembler spells out.
-static_assert(kLiteral == 0x8000 && kSlow == 0x2000 && (kSlow | kEndOfBlock) == 0x6000);
-static_assert(LitTable::kMask == 0x7FF && DistTable::kMask == 0x3FF);
+// The offsets the assembler spells out.
 static_assert(offsetof(LoopState, ipEnd) == 8 && offsetof(LoopState, dst) == 16 &&
               offsetof(LoopState, dstEnd) == 24 && offsetof(LoopState, out) == 32 &&
               offsetof(LoopState, lit) == 40 && offsetof(LoopState, dist) == 48 &&
@@ -176,15 +174,9 @@ static_assert(offsetof(LoopState, ipEnd) == 8 && offsetof(LoopState, dst) == 16 
       "leaq (%rbx,%r11), %rdi\n\t"
       "cmpl $16, %edx\n\t"
       "jb 5f\n\t"
-      // From 16 up, 32 bytes a step, each 16-byte read wholly before the
-      // write it feeds.
-      "movdqu (%rsi), %xmm0\n\t"
-      "movdqu %xmm0, (%rbx)\n\t"
-      "movdqu 16(%rsi), %xmm1\n\t"
-      "movdqu %xmm1, 16(%rbx)\n\t"
-      "addq $32, %rbx\n\t"
-      "cmpq %rdi, %rbx\n\t"
-      "jae 6f\n\t"
+      // From 16 up, 32 bytes a step, the first before the length is
+      // looked at; each 16-byte read lies wholly before the write it feeds.
+      "subq $32, %rsi\n\t"
       "7:\n\t"
       "addq $32, %rsi\n\t"
       "movdqu (%rsi), %xmm0\n\t"
@@ -194,7 +186,6 @@ static_assert(offsetof(LoopState, ipEnd) == 8 && offsetof(LoopState, dst) == 16 
       "addq $32, %rbx\n\t"
       "cmpq %rdi, %rbx\n\t"
       "jb 7b\n\t"
-      "6:\n\t"
       "movq %rdi, %rbx\n\t"
       "jmp 1b\n\t"
       // From 8 to 15, 8 bytes at a time; from 4 to 7, 4.

@@ -31,6 +31,10 @@ struct LoopState {
   std::uint32_t (*decodeLong)(const CanonicalCode*, std::uint32_t bits);
 };
 
+// The constants the assembler spells out.
+static_assert(kLiteral == 0x8000 && kSlow == 0x2000 && (kSlow | kEndOfBlock) == 0x6000);
+static_assert(LitTable::kMask == 0x7FF && DistTable::kMask == 0x3FF);
+
 // Why a loop stopped. In every case ip, dst, buf and count are where the
 // decoding stands, every valid bit of buf the stream's.
 enum LoopStop : std::uint32_t {
