@@ -147,11 +147,19 @@ std::uint32_t CanonicalCode::Decode(std::uint32_t bits) const {
 bool CanonicalCode::Build(const std::uint8_t* lengths, int n, const std::uint32_t* symbolInfo,
                           int& maxLen, std::uint16_t* sortedRoom, std::uint32_t* fast,
                           int tableBitsIn) {
-  std::uint16_t counts[16] = {};
-  int longest = 0;
-  for (int i = 0; i < n; ++i) {
+  // Two tallies, even and odd symbols: runs of equal lengths are the rule,
+  // and one tally would make each count wait for the one before.
+  std::uint16_t counts[16] = {}, oddCounts[16] = {};
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
     ++counts[lengths[i]];
-    longest = std::max<int>(longest, lengths[i]);
+    ++oddCounts[lengths[i + 1]];
+  }
+  if (i < n) ++counts[lengths[i]];
+  int longest = 0;
+  for (int b = 0; b < 16; ++b) {
+    counts[b] = static_cast<std::uint16_t>(counts[b] + oddCounts[b]);
+    if (counts[b] != 0) longest = b;
   }
   maxLen = std::max(maxLen, longest);
   // A complete code leaves no bit pattern undecodable: "left" counts the
