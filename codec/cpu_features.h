@@ -15,6 +15,7 @@ namespace veziv::codec {
 
 struct CpuFeatures {
   bool clmul = false;      // PCLMULQDQ and SSE4.1
+  bool vclmul256 = false;  // AVX2 and VPCLMULQDQ, with the system saving YMM state
   bool vclmul512 = false;  // AVX-512F and VPCLMULQDQ, with the system saving ZMM state
   bool bmi2 = false;       // BMI1 and BMI2
   bool sse2 = false;
@@ -34,12 +35,15 @@ inline CpuFeatures DetectCpuFeatures() {
   f.bmi2 = (b7 & (1u << 3)) != 0 && (b7 & (1u << 8)) != 0;
   if (osxsave) {
     // XCR0 bits 1, 2 (SSE, AVX) and 5 to 7 (opmask, ZMM halves): the
-    // system saves the AVX-512 state across task switches.
+    // system saves the AVX (and AVX-512) state across task switches.
     std::uint32_t xcr0 = 0, high = 0;
     __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    const bool ymmState = (xcr0 & 0x06u) == 0x06u;
     const bool zmmState = (xcr0 & 0xE6u) == 0xE6u;
+    const bool avx2 = (b7 & (1u << 5)) != 0;
     const bool avx512f = (b7 & (1u << 16)) != 0;
     const bool vpclmulqdq = (c7 & (1u << 10)) != 0;
+    f.vclmul256 = ymmState && avx2 && vpclmulqdq && f.clmul;
     f.vclmul512 = zmmState && avx512f && vpclmulqdq && f.clmul;
   }
   return f;

@@ -92,6 +92,7 @@ static_assert(FoldConstant(544) == 0x154442bd4 && FoldConstant(480) == 0x1c6e415
 
 #define VEZIV_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #define VEZIV_VCLMUL_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+#define VEZIV_VCLMUL256_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
 #ifdef __i386__
 // 32-bit Windows calls in with the stack aligned to 4 bytes only; the vector
 // code spills to slots it expects aligned, so the entry points realign.
@@ -160,11 +161,63 @@ VEZIV_CLMUL_ENTRY VEZIV_CLMUL_TARGET std::uint32_t UpdateByClmul(std::uint32_t r
   return FinishClmul(x0, p, size);
 }
 
+// The same with 256-bit registers: four registers of two lanes, 128 bytes a
+// turn, twice the 128-bit fold's speed where the processor has them (the
+// 128-bit fold is bound by how many carry-less products a cycle issues).
+// size >= 128.
+VEZIV_VCLMUL256_TARGET inline __m256i Fold256(__m256i x, __m256i k, __m256i next) {
+  const __m256i lo = _mm256_clmulepi64_epi128(x, k, 0x00);
+  const __m256i hi = _mm256_clmulepi64_epi128(x, k, 0x11);
+  return _mm256_xor_si256(_mm256_xor_si256(lo, hi), next);
+}
+
+template <int kDistance>
+VEZIV_VCLMUL256_TARGET inline __m256i Constants256() {
+  constexpr auto lo = static_cast<long long>(FoldConstant(kDistance + 32));
+  constexpr auto hi = static_cast<long long>(FoldConstant(kDistance - 32));
+  return _mm256_set_epi64x(hi, lo, hi, lo);
+}
+
+VEZIV_VCLMUL256_TARGET inline __m256i Load256(const std::uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+VEZIV_CLMUL_ENTRY VEZIV_VCLMUL256_TARGET std::uint32_t UpdateByVclmul256(std::uint32_t reg,
+                                                                         const std::uint8_t* p,
+                                                                         std::size_t size) {
+  const __m256i k1024 = Constants256<1024>();
+  const __m256i k256 = Constants256<256>();
+  const __m128i k128 = Constants<128>();
+  const __m256i seed = _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(reg));
+  __m256i x0 = _mm256_xor_si256(Load256(p), seed);
+  __m256i x1 = Load256(p + 32);
+  __m256i x2 = Load256(p + 64);
+  __m256i x3 = Load256(p + 96);
+  p += 128;
+  size -= 128;
+  while (size >= 128) {
+    x0 = Fold256(x0, k1024, Load256(p));
+    x1 = Fold256(x1, k1024, Load256(p + 32));
+    x2 = Fold256(x2, k1024, Load256(p + 64));
+    x3 = Fold256(x3, k1024, Load256(p + 96));
+    p += 128;
+    size -= 128;
+  }
+  x1 = Fold256(x0, k256, x1);
+  x2 = Fold256(x1, k256, x2);
+  x3 = Fold256(x2, k256, x3);
+  const __m128i x = Fold(_mm256_castsi256_si128(x3), k128, _mm256_extracti128_si256(x3, 1));
+  return FinishClmul(x, p, size);
+}
+
+bool HasVclmul256() {
+  return codec::Cpu().vclmul256;
+}
+
 #ifdef __x86_64__
 // The same with 512-bit registers: four registers of four lanes, 256 bytes
-// a turn. size >= 256. Left out of 32-bit builds: the 128-bit fold already
-// runs at tens of GB/s there, far ahead of the decoder, and the installer
-// would carry 2 KiB more for it.
+// a turn. size >= 256. Left out of 32-bit builds, for the 2 KiB the
+// installer would carry for it: the 256-bit fold serves there.
 #define VEZIV_CRC_VCLMUL 1
 VEZIV_VCLMUL_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i next) {
   const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
@@ -255,6 +308,7 @@ std::uint32_t Cls_CRC32::Compute(const std::uint8_t* data, std::size_t size) {
 #ifdef VEZIV_CRC_VCLMUL
   if (size >= 1024 && HasVclmul()) return ~UpdateByVclmul(reg, data, size);
 #endif
+  if (size >= 512 && HasVclmul256()) return ~UpdateByVclmul256(reg, data, size);
   if (size >= 64 && HasClmul()) return ~UpdateByClmul(reg, data, size);
 #endif
   return ~UpdateBySlices(reg, data, size);
