@@ -18,10 +18,11 @@
 // step: the same entries, refills and order of probes, hence the same bounds
 // on input reads (below ip + 13) and output writes (a match's length rounded
 // up to 32 bytes, or 16 for distance 1, 8 for distances 4 to 15). What that
-// loop decodes without leaving and this one does not -- codes longer than a
-// table's index, the end of the block, distances 2 and 3 -- it hands back to
-// the C++ side before reading it, or with the length and distance read.
-// Long codes it decodes through a call to the canonical decoder.
+// loop decodes without leaving and this one does not -- the end of the
+// block, distances 2 and 3, a long distance code whose extra bits the
+// buffer does not hold -- it hands back to the C++ side before reading it,
+// or with the length (and distance) read. Codes longer than a table's index
+// it decodes through a call to the canonical decoder.
 
 #include "codec/inflate_loop_x86.h"
 
