@@ -191,9 +191,10 @@ template <bool kVector>
 }
 
 // The loop for 32-bit registers, where a 64-bit buffer would take two of the
-// few there are and turn every shift into several instructions (on x86 with
-// SSE2 the assembler loop, which follows it step for step, runs instead). A refill
-// leaves at least 24 bits: enough for a literal/length code with its extra
+// few there are and turn every shift into several instructions. On x86 it
+// serves processors without SSE2, which copy matches in words; the others
+// run the assembler loop, which follows it step for step. A refill leaves
+// at least 24 bits: enough for a literal/length code with its extra
 // bits (15+5), then, after another refill, for a distance code found in the
 // table with its extra bits (10+14), so that the common case tests nothing; a
 // longer distance code, decoded canonically, gets one more refill for its
@@ -207,7 +208,6 @@ template <bool kVector>
 // the bounds the loop refills at most three times and reads 4 bytes from at
 // most 9 bytes on: input reads stay below ip + 13, inside the margin; it
 // writes one literal or one match, inside the output margin.
-template <bool kVector>
 [[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const BlockTables& t,
                                                                const std::uint8_t* out,
                                                                const std::uint8_t* dstEnd,
@@ -306,7 +306,7 @@ template <bool kVector>
     }
     if (length == 0) continue;
     if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
-    CopyMatch<kVector>(dst, distance, length);
+    CopyMatch<false>(dst, distance, length);
     dst += length;
   }
   return leave(FastEnd::kCareful);
@@ -431,17 +431,16 @@ template <bool kVector, bool kAssembler = false>
                                                    std::size_t outSize, std::size_t& opInOut) {
   std::uint8_t* dst = out + opInOut;
   const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
-  FastEnd how;
+  const FastEnd how = [&] {
 #if defined(VEZIV_INFLATE_LOOP_ASM)
-  if constexpr (kAssembler) {
-    how = FastLoopAsm(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
-  } else
+    if constexpr (kAssembler) return FastLoopAsm(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
 #endif
-      if constexpr (sizeof(void*) >= 8) {
-    how = FastLoop64<kVector>(br, t, out, dstEnd, dst);
-  } else {
-    how = FastLoop32<kVector>(br, t, out, dstEnd, dst);
-  }
+    if constexpr (sizeof(void*) >= 8) {
+      return FastLoop64<kVector>(br, t, out, dstEnd, dst);
+    } else {
+      return FastLoop32(br, t, out, dstEnd, dst);
+    }
+  }();
   if (how == FastEnd::kFault) return false;
   std::size_t op = static_cast<std::size_t>(dst - out);
   if (how == FastEnd::kEndOfBlock) {
