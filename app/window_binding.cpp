@@ -72,6 +72,7 @@ void WindowBinding::Describe(WindowDescription& description) {
   Add(description, control_id::kText1, c.Text1);
   Add(description, control_id::kLi1, c.Li1);
   Add(description, control_id::kLi2, c.Li2);
+  description.back().CheckLabelId = control_id::kLi1;
   Add(description, control_id::kFrame1, c.Frame1);
   Add(description, control_id::kText2, c.Text2);
   Add(description, control_id::kCommand3, c.Command3);
@@ -79,15 +80,21 @@ void WindowBinding::Describe(WindowDescription& description) {
     if (c.L1.Exists(row)) Add(description, control_id::kL1 + row, c.L1[row]);
   }
   for (int row = 0; row < c.L2.Size(); ++row) {
-    if (c.L2.Exists(row)) Add(description, control_id::kL2 + row, c.L2[row]);
+    if (!c.L2.Exists(row)) continue;
+    Add(description, control_id::kL2 + row, c.L2[row]);
+    description.back().CheckLabelId = control_id::kL1 + row;
   }
   Add(description, control_id::kImage1, c.Image1);
+  // Reading order for the keyboard: the buttons at the bottom come before
+  // the language list beside them.
+  Add(description, control_id::kCommand4 + 0, c.Command4[0]);
+  description.back().Key = ViewKey::Enter;
+  Add(description, control_id::kCommand4 + 1, c.Command4[1]);
+  description.back().Key = ViewKey::Escape;
   Add(description, control_id::kFrame3, c.Frame3);
   Add(description, control_id::kCombo1, c.Combo1.Box);
   description.back().List = &c.Combo1.List;
   description.back().ListIndex = c.Combo1.ListIndex;
-  Add(description, control_id::kCommand4 + 0, c.Command4[0]);
-  Add(description, control_id::kCommand4 + 1, c.Command4[1]);
 }
 
 bool WindowBinding::Handle(const ViewEvent& event) {

@@ -21,11 +21,19 @@ enum class ViewKind {
   Frame,       // a captioned group that contains other controls
   LicenceBox,  // multi-line, read-only, with scroll bars
   TextBox,     // one line, editable
-  CheckLabel,  // a label the application uses as a check box
+  CheckLabel,  // a label the application uses as a check box: on while its caption is not empty
   Label,
   Button,
   DropDownList,
   Picture,  // the executable's picture icon
+};
+
+// A button that a key presses wherever the focus is (where a focused
+// button or check box row does not take the key itself).
+enum class ViewKey {
+  None,
+  Enter,   // the default button, while it is shown
+  Escape,  // the cancel button
 };
 
 struct ViewColour {
@@ -57,13 +65,20 @@ struct ViewControl {
   // Drop-down entries; set once, so that a view may go by their number.
   const std::vector<std::u16string>* List = nullptr;
   int ListIndex = -1;
+  // A Label that is the text of the CheckLabel with this id: the two make
+  // one check box row, which takes the focus as one control, toggles with
+  // Space or Enter as a click on it does, and shows accessibility clients
+  // its text and its mark.
+  int CheckLabelId = 0;
+  ViewKey Key = ViewKey::None;
 };
 
-// Every control, containers before what they contain.
+// Every control, containers before what they contain, and in the order
+// the keyboard's focus visits them (Tab).
 using WindowDescription = std::vector<ViewControl>;
 
 enum class ViewAction {
-  Click,         // buttons, labels, the picture
+  Click,         // buttons, labels, the picture; also a key that presses one
   Choose,        // a drop-down entry chosen: Value is its position
   Edit,          // a text box's text changed by the user: Text holds it
   CloseRequest,  // from the title bar, the system menu or the system

@@ -6,24 +6,29 @@
 
 #include <string>
 
+#include "platform/win32/check_box_row.h"
+#include "platform/win32/dpi_scale.h"
+#include "platform/win32/keyboard_navigation.h"
+#include "platform/win32/scaled_picture.h"
+
 namespace veziv {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr wchar_t kWindowClass[] = L"VezivSetupWindow";
 constexpr wchar_t kFrameClass[] = L"VezivSetupFrame";
 // The window's icon and the picture, in the executable's resources.
 constexpr int kWindowIcon = 1;
 constexpr int kPictureIcon = 2;
-// A drop-down list is created as tall as its closed box plus its list.
+// A drop-down list is created as tall as its closed box plus its list
+// (pixels at 96 DPI).
 constexpr int kDropDownListPixels = 120;
+// A frame's caption starts this far in (pixels at 96 DPI).
+constexpr int kFrameCaptionIndent = 8;
+// WM_DPICHANGED, which older headers lack.
+constexpr UINT kDpiChangedMessage = 0x02E0;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-int Pixels(std::int32_t twips) {
-  return static_cast<int>(twips / kTwipsPerPixel);
 }
 
 COLORREF ToColorRef(const ViewColour& colour) {
@@ -45,6 +50,10 @@ struct NativeControl {
   RECT Place = {};  // left, top, width, height
   std::size_t ListSize = 0;
   int ListIndex = -1;
+  int CheckLabelId = 0;  // a check box row's text: the id of its mark
+  ViewKey Key = ViewKey::None;
+  HICON Picture = nullptr;  // the picture, at its size at 96 DPI
+  int PictureSize = 0;
 };
 
 struct CachedFont {
@@ -52,6 +61,7 @@ struct CachedFont {
   double Size;
   std::int32_t Charset;
   std::int32_t Weight;
+  int Dpi;
   HFONT Handle;
 };
 
@@ -75,6 +85,7 @@ class Win32WindowView {
     if (window_ != nullptr) ::DestroyWindow(window_);
     for (int i = 0; i < controlCount_; ++i) {
       if (controls_[i].Brush != nullptr) ::DeleteObject(controls_[i].Brush);
+      if (controls_[i].Picture != nullptr) ::DestroyIcon(controls_[i].Picture);
     }
     for (int i = 0; i < fontCount_; ++i) ::DeleteObject(fonts_[i].Handle);
   }
@@ -85,6 +96,8 @@ class Win32WindowView {
     Refresh();
     MSG message;
     while (!ended_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (window_ != nullptr && PressButtonForKey(window_, message, KeyButtonsNow())) continue;
+      // Tab and Shift+Tab, and the arrow keys between buttons.
       if (window_ != nullptr && ::IsDialogMessageW(window_, &message)) continue;
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
@@ -102,6 +115,13 @@ class Win32WindowView {
       NativeControl* control = Find(wanted.Id);
       if (control == nullptr) control = Create(wanted);
       if (control != nullptr) Update(*control, wanted);
+    }
+    // A row's text shows its mark to accessibility clients once the marks
+    // are up to date.
+    for (int i = 0; i < controlCount_; ++i) {
+      if (controls_[i].CheckLabelId == 0) continue;
+      const NativeControl* mark = Find(controls_[i].CheckLabelId);
+      if (mark != nullptr) SetCheckBoxRowMark(controls_[i].Handle, !mark->Caption.empty());
     }
     for (const ViewControl& wanted : description) {
       if (wanted.Kind == ViewKind::Window) ShowOrHideWindow(wanted.Visible);
@@ -138,6 +158,45 @@ class Win32WindowView {
           return 0;
         }
         break;
+      case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header != nullptr && header->code == NM_CUSTOMDRAW) {
+          NativeControl* row = FindHandle(header->hwndFrom);
+          if (row != nullptr && row->CheckLabelId != 0)
+            return DrawCheckBoxRow(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), row->Caption,
+                                   CheckBoxRowLook{row->Font, row->Brush, row->Fore, row->HasFore});
+        }
+        break;
+      }
+      case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        NativeControl* control = item != nullptr ? FindHandle(item->hwndItem) : nullptr;
+        if (control != nullptr && control->Kind == ViewKind::Picture) {
+          PaintPicture(*control, *item);
+          return TRUE;
+        }
+        break;
+      }
+      case WM_ACTIVATE:
+        // The focus comes back to the control that had it when a message
+        // box or another window took it away, as in a dialog box.
+        if (window == window_) {
+          if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus != nullptr && ::IsChild(window_, focus)) focus_ = focus;
+          } else if (focus_ != nullptr && ::IsWindow(focus_) && ::IsWindowVisible(focus_) &&
+                     ::IsWindowEnabled(focus_) && HIWORD(wParam) == 0) {
+            ::SetFocus(focus_);
+            return 0;
+          }
+        }
+        break;
+      case kDpiChangedMessage:
+        if (window == window_ && lParam != 0) {
+          ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+          return 0;
+        }
+        break;
       default:
         break;
     }
@@ -159,24 +218,23 @@ class Win32WindowView {
     return nullptr;
   }
 
+  int Pixels(std::int32_t twips) const { return TwipsToPixels(twips, dpi_); }
+
   HFONT FontFor(const ViewControl& wanted) {
     for (int i = 0; i < fontCount_; ++i) {
       const CachedFont& f = fonts_[i];
       if (SameText(f.Name, wanted.FontName) && f.Size == wanted.FontSize &&
-          f.Charset == wanted.FontCharset && f.Weight == wanted.FontWeight)
+          f.Charset == wanted.FontCharset && f.Weight == wanted.FontWeight && f.Dpi == dpi_)
         return f.Handle;
     }
-    HDC screen = ::GetDC(nullptr);
-    const int height =
-        -static_cast<int>(wanted.FontSize * ::GetDeviceCaps(screen, LOGPIXELSY) / 72 + 0.5);
-    ::ReleaseDC(nullptr, screen);
+    const int height = FontHeight(wanted.FontSize, dpi_);
     HFONT handle = ::CreateFontW(height, 0, 0, 0, wanted.FontWeight, FALSE, FALSE, FALSE,
                                  static_cast<DWORD>(wanted.FontCharset), OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                  reinterpret_cast<const wchar_t*>(wanted.FontName));
     if (fontCount_ < kMaxFonts) {
-      fonts_[fontCount_++] = CachedFont{wanted.FontName, wanted.FontSize, wanted.FontCharset,
-                                        wanted.FontWeight, handle};
+      fonts_[fontCount_++] = CachedFont{
+          wanted.FontName, wanted.FontSize, wanted.FontCharset, wanted.FontWeight, dpi_, handle};
     }
     return handle;
   }
@@ -200,33 +258,39 @@ class Win32WindowView {
       control.Fore = ToColorRef(wanted.ForeColor);
       control.HasFore = true;
     }
-    control.Font = FontFor(wanted);
+    control.CheckLabelId = wanted.Kind == ViewKind::Label ? wanted.CheckLabelId : 0;
+    control.Key = wanted.Key;
 
     if (wanted.Kind == ViewKind::Window) {
-      RECT outer = {0, 0, Pixels(wanted.Width), Pixels(wanted.Height)};
       const DWORD style =
           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-      ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+      // Created first, then sized: its DPI is that of the monitor it is on.
+      window_ =
+          ::CreateWindowExW(0, kWindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+      if (window_ == nullptr) return nullptr;
+      dpi_ = DpiOfWindow(window_);
+      RECT outer = {0, 0, Pixels(wanted.Width), Pixels(wanted.Height)};
+      AdjustWindowRectAt(outer, style, 0, dpi_);
       const int width = outer.right - outer.left;
       const int height = outer.bottom - outer.top;
-      window_ = ::CreateWindowExW(0, kWindowClass, L"", style,
-                                  (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                  (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                                  nullptr, nullptr, instance, nullptr);
-      if (window_ == nullptr) return nullptr;
+      ::SetWindowPos(window_, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                     (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      control.Font = FontFor(wanted);
       control.Handle = window_;
       if (control.Brush != nullptr)
         ::SetClassLongPtrW(window_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(control.Brush));
-      SetIcon(ICON_BIG, SM_CXICON);
-      SetIcon(ICON_SMALL, SM_CXSMICON);
+      SetIcons();
       controls_[controlCount_] = control;
       return &controls_[controlCount_++];
     }
 
+    control.Font = FontFor(wanted);
     const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD;
     DWORD extended = 0;
-    int height = Pixels(wanted.Height);
+    int height = PixelHeight(wanted);
     switch (wanted.Kind) {
       case ViewKind::Frame:
         windowClass = kFrameClass;
@@ -248,7 +312,12 @@ class Win32WindowView {
         style |= SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE;
         break;
       case ViewKind::Label:
-        style |= SS_NOTIFY | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+        if (control.CheckLabelId != 0) {
+          windowClass = kCheckBoxRowClass;
+          style |= kCheckBoxRowStyle;
+        } else {
+          style |= SS_NOTIFY | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+        }
         break;
       case ViewKind::Button:
         windowClass = L"BUTTON";
@@ -257,10 +326,10 @@ class Win32WindowView {
       case ViewKind::DropDownList:
         windowClass = L"COMBOBOX";
         style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-        height += kDropDownListPixels;
         break;
       case ViewKind::Picture:
-        style |= SS_NOTIFY | SS_ICON | SS_CENTERIMAGE;
+        // Drawn here, at the size the DPI gives it.
+        style |= SS_NOTIFY | SS_OWNERDRAW;
         break;
       case ViewKind::Window:
         break;
@@ -276,19 +345,37 @@ class Win32WindowView {
     ::SendMessageW(control.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.Font), FALSE);
     control.Place = {Pixels(wanted.Left), Pixels(wanted.Top), Pixels(wanted.Width), height};
     if (wanted.Kind == ViewKind::Picture) {
-      HANDLE picture = ::LoadImageW(instance, MAKEINTRESOURCEW(kPictureIcon), IMAGE_ICON,
-                                    Pixels(wanted.Width), Pixels(wanted.Height), LR_DEFAULTCOLOR);
-      ::SendMessageW(control.Handle, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(picture));
+      // The image is made for 96 DPI, where it fills the picture exactly.
+      control.PictureSize = TwipsToPixels(wanted.Width, kDefaultDpi);
+      control.Picture = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kPictureIcon),
+                                                        IMAGE_ICON, control.PictureSize,
+                                                        control.PictureSize, LR_DEFAULTCOLOR));
     }
+    if (wanted.Kind == ViewKind::LicenceBox) LetKeysLeave(control.Handle);
     controls_[controlCount_] = control;
     return &controls_[controlCount_++];
   }
 
+  // Drop-down lists are as tall as their closed box and their list.
+  int PixelHeight(const ViewControl& wanted) const {
+    int height = Pixels(wanted.Height);
+    if (wanted.Kind == ViewKind::DropDownList) height += ScalePixels(kDropDownListPixels, dpi_);
+    return height;
+  }
+
+  void SetIcons() {
+    SetIcon(ICON_BIG, SM_CXICON);
+    SetIcon(ICON_SMALL, SM_CXSMICON);
+  }
+
   void SetIcon(WPARAM which, int metric) {
-    const int size = ::GetSystemMetrics(metric);
+    const int size = SystemMetricAt(metric, dpi_);
     HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kWindowIcon),
                                IMAGE_ICON, size, size, LR_DEFAULTCOLOR);
-    if (icon != nullptr) ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    if (icon == nullptr) return;
+    HANDLE old = reinterpret_cast<HANDLE>(
+        ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon)));
+    if (old != nullptr) ::DestroyIcon(static_cast<HICON>(old));
   }
 
   void Update(NativeControl& control, const ViewControl& wanted) {
@@ -314,10 +401,18 @@ class Win32WindowView {
         control.ListIndex = wanted.ListIndex;
       }
     }
+    // Fonts change with the DPI.
+    HFONT font = FontFor(wanted);
+    if (font != control.Font) {
+      control.Font = font;
+      if (control.Kind != ViewKind::Window)
+        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+      else
+        ::InvalidateRect(handle, nullptr, TRUE);
+    }
     if (control.Kind != ViewKind::Window) {
-      int height = Pixels(wanted.Height);
-      if (control.Kind == ViewKind::DropDownList) height += kDropDownListPixels;
-      const RECT place = {Pixels(wanted.Left), Pixels(wanted.Top), Pixels(wanted.Width), height};
+      const RECT place = {Pixels(wanted.Left), Pixels(wanted.Top), Pixels(wanted.Width),
+                          PixelHeight(wanted)};
       if (!::EqualRect(&place, &control.Place)) {
         ::MoveWindow(handle, place.left, place.top, place.right, place.bottom, TRUE);
         control.Place = place;
@@ -326,6 +421,11 @@ class Win32WindowView {
     // The window itself is shown or hidden once its controls are in place.
     if (control.Kind != ViewKind::Window && control.Visible != wanted.Visible) {
       control.Visible = wanted.Visible;
+      // The focus does not stay behind on a control that goes.
+      if (!wanted.Visible && ::GetFocus() == handle) {
+        HWND next = ::GetNextDlgTabItem(window_, handle, FALSE);
+        ::SetFocus(next != nullptr && next != handle ? next : window_);
+      }
       ::ShowWindow(handle, wanted.Visible ? SW_SHOWNA : SW_HIDE);
     }
   }
@@ -427,7 +527,8 @@ class Win32WindowView {
         ::SetBkMode(dc, OPAQUE);
         ::SetBkColor(dc, control->Back);
         ::SetTextColor(dc, control->HasFore ? control->Fore : ::GetSysColor(COLOR_WINDOWTEXT));
-        RECT text = {8, 0, area.right - 8, metrics.tmHeight};
+        const int indent = ScalePixels(kFrameCaptionIndent, dpi_);
+        RECT text = {indent, 0, area.right - indent, metrics.tmHeight};
         ::DrawTextW(dc, Wide(control->Caption), -1, &text,
                     DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
       }
@@ -436,8 +537,48 @@ class Win32WindowView {
     ::EndPaint(frame, &paint);
   }
 
+  void PaintPicture(const NativeControl& control, const DRAWITEMSTRUCT& item) {
+    // The background a picture label has: what its container gives labels.
+    HBRUSH background = reinterpret_cast<HBRUSH>(::SendMessageW(
+        ::GetParent(item.hwndItem), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(item.hDC),
+        reinterpret_cast<LPARAM>(item.hwndItem)));
+    if (background == nullptr) background = ::GetSysColorBrush(COLOR_BTNFACE);
+    const int size = item.rcItem.right - item.rcItem.left;
+    DrawScaledIcon(item.hDC, item.rcItem, background, control.Picture, control.PictureSize, size);
+  }
+
+  KeyButtons KeyButtonsNow() const {
+    KeyButtons buttons;
+    for (int i = 0; i < controlCount_; ++i) {
+      if (controls_[i].Key == ViewKey::Enter) buttons.Default = controls_[i].Handle;
+      if (controls_[i].Key == ViewKey::Escape) buttons.Cancel = controls_[i].Handle;
+    }
+    return buttons;
+  }
+
+  // Moved to a monitor of another scale: the system's suggested place, and
+  // every control, font and image again at the new DPI.
+  void ChangeDpi(int dpi, const RECT& suggested) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // The old fonts stay until no control uses them any more.
+    CachedFont retired[kMaxFonts] = {};
+    const int retiredCount = fontCount_;
+    for (int i = 0; i < fontCount_; ++i) retired[i] = fonts_[i];
+    fontCount_ = 0;
+    Refresh();
+    for (int i = 0; i < retiredCount; ++i) ::DeleteObject(retired[i].Handle);
+    SetIcons();
+    ::InvalidateRect(window_, nullptr, TRUE);
+  }
+
   WindowEvents& events_;
   HWND window_ = nullptr;
+  HWND focus_ = nullptr;  // the control that had the focus when the window lost it
+  int dpi_ = kDefaultDpi;
   NativeControl controls_[kMaxControls];
   int controlCount_ = 0;
   CachedFont fonts_[kMaxFonts] = {};

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "accessibility.h"
+#include "keyboard_input.h"
 #include "message_box.h"
 #include "process_windows.h"
 #include "screen_image.h"
@@ -189,6 +191,32 @@ Session::Step Session::Execute(const std::string& command) {
     return Step::Done;
   }
 
+  if (verb == "key") {
+    if (!PressKeys(rest)) return Fail("key: cannot press " + rest);
+    // The keys wait in the program's input queue; a sent message is
+    // answered only when the program looks at its queue again, so two of
+    // them in a row come back after the keys were taken.
+    Sleep(kPollMs);
+    if (main_) {
+      Deliver(main_, WM_NULL, 0, 0);
+      Deliver(main_, WM_NULL, 0, 0);
+    }
+    return Step::Done;
+  }
+  if (verb == "focus") {
+    if (!main_) return Fail("focus: no window");
+    HWND focus = FocusOf(main_);
+    std::string where = "none";
+    if (focus == main_)
+      where = "window";
+    else if (focus && IsChild(main_, focus))
+      where = "#" + std::to_string(GetDlgCtrlID(focus));
+    else if (focus)
+      where = "other";
+    Emit({"focus", where});
+    return Step::Done;
+  }
+
   if (verb == "type") {
     std::string text;
     std::string target = Argument(rest, &text);
@@ -213,6 +241,14 @@ Session::Step Session::Execute(const std::string& command) {
     MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&area), 2);
     Emit({"place", Escape(target), std::to_string(area.left), std::to_string(area.top),
           std::to_string(area.right - area.left), std::to_string(area.bottom - area.top)});
+    return Step::Done;
+  }
+  if (verb == "accessible") {
+    if (!control) return Fail("accessible: no control " + target);
+    Accessible found = AccessibleOf(control);
+    if (!found.found) return Fail("accessible: no accessible object for " + target);
+    Emit({"accessible", Escape(target), found.role, found.checked ? "checked" : "-",
+          found.focusable ? "focusable" : "-", Escape(ToUtf8(found.name))});
     return Step::Done;
   }
   if (verb == "caption" || verb == "visible") {

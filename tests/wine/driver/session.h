@@ -15,6 +15,12 @@
 //                      Y from the window's client area
 //   client             write "client WIDTH HEIGHT" of the window's client area
 //   select N TARGET    choose entry N of a drop-down list, as a user would
+//   key KEYS           press keys on the keyboard: "tab", "shift+tab",
+//                      "space", "enter", "esc", "alt+f4" (keyboard_input.h)
+//   focus              write "focus #ID" of the control with the keyboard
+//                      focus, or "focus window|none|other"
+//   accessible TARGET  write "accessible TARGET ROLE checked|- focusable|-
+//                      NAME", what a screen reader learns of the control
 //   type #ID TEXT      replace a text box's text, as typing would (the rest
 //                      of the line, which may be empty)
 //   close              a close request from the title bar
