@@ -29,7 +29,11 @@ LRESULT DrawCheckBoxRow(const NMCUSTOMDRAW& draw, const std::u16string& text,
   // The focus rectangle, unless the window hides focus cues until the
   // keyboard is used.
   const LRESULT cues = ::SendMessageW(row, WM_QUERYUISTATE, 0, 0);
-  if (::GetFocus() == row && (cues & UISF_HIDEFOCUS) == 0) ::DrawFocusRect(dc, &area);
+  if (::GetFocus() == row && (cues & UISF_HIDEFOCUS) == 0) {
+    // Inside the coloured band, where the dotted line shows.
+    ::InflateRect(&area, -1, -1);
+    ::DrawFocusRect(dc, &area);
+  }
   return CDRF_SKIPDEFAULT;
 }
 

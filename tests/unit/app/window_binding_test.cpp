@@ -87,6 +87,50 @@ TEST_F(WindowBindingTest, DescribesEveryControlOnceWithContainersFirst) {
   EXPECT_EQ(description_.size(), 12u + 12u + 1u);
 }
 
+TEST_F(WindowBindingTest, KeyboardMeetsTheControlsInReadingOrder) {
+  binding_.Describe(description_);
+  auto mark = [&](int wanted) {
+    for (const ViewControl& c : description_) {
+      if (c.Id == wanted) return c;
+    }
+    return ViewControl{};
+  };
+  // The controls that take the focus, in the order described: a row is
+  // one stop, its text, which names its mark.
+  std::vector<int> stops;
+  for (const ViewControl& c : description_) {
+    SCOPED_TRACE(c.Id);
+    switch (c.Kind) {
+      case ViewKind::LicenceBox:
+      case ViewKind::TextBox:
+      case ViewKind::Button:
+      case ViewKind::DropDownList:
+        stops.push_back(c.Id);
+        break;
+      case ViewKind::Label:
+        ASSERT_NE(c.CheckLabelId, 0) << "a label that is no row's text";
+        EXPECT_EQ(mark(c.CheckLabelId).Kind, ViewKind::CheckLabel);
+        EXPECT_EQ(mark(c.CheckLabelId).Top, c.Top);
+        stops.push_back(c.Id);
+        break;
+      default:
+        EXPECT_EQ(c.CheckLabelId, 0);
+        break;
+    }
+  }
+  EXPECT_EQ(stops,
+            (std::vector<int>{id::kText1, id::kLi2, id::kText2, id::kCommand3, id::kL2 + 0,
+                              id::kL2 + 1, id::kL2 + 2, id::kL2 + 3, id::kL2 + 4, id::kL2 + 5,
+                              id::kCommand4 + 0, id::kCommand4 + 1, id::kCombo1}));
+  for (const ViewControl& c : description_) {
+    SCOPED_TRACE(c.Id);
+    const ViewKey expected = c.Id == id::kCommand4       ? ViewKey::Enter
+                             : c.Id == id::kCommand4 + 1 ? ViewKey::Escape
+                                                         : ViewKey::None;
+    EXPECT_EQ(c.Key, expected);
+  }
+}
+
 TEST_F(WindowBindingTest, CarriesTheDataOfEachControl) {
   const ViewControl& form = Find(id::kForm);
   EXPECT_EQ(*form.Caption, u"Installation of program: Veziv_AR");

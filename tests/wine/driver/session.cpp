@@ -251,6 +251,19 @@ Session::Step Session::Execute(const std::string& command) {
           found.focusable ? "focusable" : "-", Escape(ToUtf8(found.name))});
     return Step::Done;
   }
+  if (verb == "check") {
+    if (!control) return Fail("check: no control " + target);
+    // What the system's accessible object of a button reads: a check box
+    // by its button type, its state by BM_GETCHECK.
+    const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    const bool box =
+        ClassOf(control) == L"Button" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
+                                          type == BS_3STATE || type == BS_AUTO3STATE);
+    DWORD_PTR state = 0;
+    if (box) SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kHandlerMs, &state);
+    Emit({"check", Escape(target), box ? "checkbox" : "-", state == BST_CHECKED ? "1" : "0"});
+    return Step::Done;
+  }
   if (verb == "caption" || verb == "visible") {
     if (!control) return Fail(verb + ": no control " + target);
     if (verb == "caption")

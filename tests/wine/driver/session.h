@@ -21,6 +21,8 @@
 //                      focus, or "focus window|none|other"
 //   accessible TARGET  write "accessible TARGET ROLE checked|- focusable|-
 //                      NAME", what a screen reader learns of the control
+//   check TARGET       write "check TARGET checkbox|- 0|1": whether the
+//                      control is a check box button, and its checked state
 //   type #ID TEXT      replace a text box's text, as typing would (the rest
 //                      of the line, which may be empty)
 //   close              a close request from the title bar
