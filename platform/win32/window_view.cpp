@@ -44,6 +44,7 @@ struct NativeControl {
   COLORREF Fore = 0;
   bool HasFore = false;
   HFONT Font = nullptr;
+  int FontDpi = 0;  // the DPI that Font was made for
   // What the native control shows now, to change only what differs.
   std::u16string Caption;
   bool Visible = false;
@@ -278,6 +279,7 @@ class Win32WindowView {
                      (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       control.Font = FontFor(wanted);
+      control.FontDpi = dpi_;
       control.Handle = window_;
       if (control.Brush != nullptr)
         ::SetClassLongPtrW(window_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(control.Brush));
@@ -287,6 +289,7 @@ class Win32WindowView {
     }
 
     control.Font = FontFor(wanted);
+    control.FontDpi = dpi_;
     const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD;
     DWORD extended = 0;
@@ -402,11 +405,11 @@ class Win32WindowView {
       }
     }
     // Fonts change with the DPI.
-    HFONT font = FontFor(wanted);
-    if (font != control.Font) {
-      control.Font = font;
+    if (control.FontDpi != dpi_) {
+      control.Font = FontFor(wanted);
+      control.FontDpi = dpi_;
       if (control.Kind != ViewKind::Window)
-        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.Font), TRUE);
       else
         ::InvalidateRect(handle, nullptr, TRUE);
     }

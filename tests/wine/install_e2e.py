@@ -245,8 +245,11 @@ class WindowInstall(InstallCase):
         self.assertIn(("exit", "1"), lines)
 
     def window_shown(self):
-        """Whether the installer's process has been running for a moment."""
-        needle = os.path.basename(self.setup).encode()
+        """Whether the installer's process has been running for a moment.
+        Found by this case's own folder: other tests run installers named
+        setup.exe beside it."""
+        needle = os.path.join(os.path.basename(self.dir),
+                              os.path.basename(self.setup)).replace(os.sep, "\\").encode()
         for pid in os.listdir("/proc"):
             if pid.isdigit():
                 try:
