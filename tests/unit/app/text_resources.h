@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/little_endian.h"
 
 namespace veziv::testing {
 
@@ -20,10 +21,6 @@ inline std::uint32_t Crc32(const veziv::Bytes& data) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
-}
-
-inline void PutLe32(veziv::Bytes& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // One gzip member with a file name in its header, as the resources carry.
