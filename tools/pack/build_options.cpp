@@ -1,6 +1,7 @@
 #include "tools/pack/build_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/code_pages.h"
@@ -31,6 +32,40 @@ int WrongCall(const std::string& what) {
   return 2;
 }
 
+// The signing options that take a value, and where each goes.
+std::string* SigningValue(SigningOptions& s, const std::string& a) {
+  if (a == "--pkcs12") return &s.pkcs12;
+  if (a == "--cert") return &s.cert;
+  if (a == "--key") return &s.key;
+  if (a == "--password-file") return &s.passwordFile;
+  if (a == "--password-env") return &s.passwordEnv;
+  if (a == "--timestamp") return &s.timestampUrl;
+  if (a == "--sign-description") return &s.description;
+  if (a == "--sign-url") return &s.url;
+  if (a == "--finalize") return &s.finalize;
+  return nullptr;
+}
+
+// Empty when the signing options go together; the wrong call otherwise.
+std::string SigningProblem(const SigningOptions& s) {
+  const bool material = !s.pkcs12.empty() || !s.cert.empty() || !s.key.empty() ||
+                        !s.passwordFile.empty() || !s.passwordEnv.empty() ||
+                        !s.timestampUrl.empty() || !s.description.empty() || !s.url.empty();
+  if (s.sign && !s.finalize.empty())
+    return "--sign and --finalize: one signing step, not both (--finalize runs any other tool)";
+  if (!s.sign && material) return "the signing options need --sign";
+  if (!s.sign) return {};
+  if (!s.pkcs12.empty() && (!s.cert.empty() || !s.key.empty()))
+    return "--sign: --pkcs12 FILE, or --cert FILE with --key FILE, not both";
+  if (s.pkcs12.empty() && (s.cert.empty() || s.key.empty()))
+    return "--sign needs --pkcs12 FILE, or --cert FILE with --key FILE";
+  if (!s.passwordFile.empty() && !s.passwordEnv.empty())
+    return "--password-file and --password-env: one source of the password";
+  if (!s.passwordEnv.empty() && std::getenv(s.passwordEnv.c_str()) == nullptr)
+    return "--password-env " + s.passwordEnv + ": no such variable in the environment";
+  return {};
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   return path;
@@ -54,6 +89,20 @@ ParsedBuild ParseBuildArgs(const Args& args) {
     }
     if (a == "--skip-empty") {
       o.sources.skipEmpty = true;
+      continue;
+    }
+    if (a == "--sign") {
+      o.signing.sign = true;
+      continue;
+    }
+    if (a == "--password" || a == "--pass")
+      return WrongCall(a +
+                       ": a password is never taken on the command line, where other users can "
+                       "read it; use --password-file FILE or --password-env NAME");
+    if (std::string* value = SigningValue(o.signing, a)) {
+      if (i + 1 >= args.size()) return WrongCall(a + " needs a value");
+      *value = args[++i];
+      if (value->empty()) return WrongCall(a + ": an empty value");
       continue;
     }
     if (a != "--stub" && a != "--from" && a != "-o" && a != "--keep" && a != "--codepage" &&
@@ -85,6 +134,8 @@ ParsedBuild ParseBuildArgs(const Args& args) {
   if (!haveStub) return WrongCall("missing --stub STUB");
   if (!haveFrom) return WrongCall("missing --from DIR");
   if (!haveOut) return WrongCall("missing -o OUT");
+  if (const std::string problem = SigningProblem(o.signing); !problem.empty())
+    return WrongCall(problem);
   for (const std::string* shown : {&o.stubShown, &o.sources.fromShown, &o.outShown}) {
     if (shown->empty()) return WrongCall("an empty path");
   }

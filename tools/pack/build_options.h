@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tools/pack/commands.h"
+#include "tools/pack/signing.h"
 #include "tools/pack/source_tree.h"
 
 namespace veziv::pack {
@@ -16,6 +17,7 @@ struct BuildOptions {
   std::string stubShown, outShown;  // as the user gave them
   SourceOptions sources;
   int level = 0;
+  SigningOptions signing;
 };
 
 // The outcome of reading the arguments: options to build with, or the exit

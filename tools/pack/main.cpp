@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/pack/commands.h"
+#include "veziv_version.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "base/little_endian.h"
 #include "install/payload.h"
+#include "tools/pack/signature_layout.h"
 
 namespace veziv::pack {
 namespace {
@@ -48,6 +49,12 @@ std::string StubProblem(const Bytes& stub) {
     return "not an installer program: neither a 32-bit Windows executable nor a native build "
            "of the installer";
   if (!windows.empty() && windows != "no PE") return windows;
+  // Windows would hash the payload as part of the image, and find the
+  // table no longer at the end: packing breaks any signature the stub has.
+  if (const CertificateTable table = CertificateTableOf(stub); table.present())
+    return "carries a signature (a certificate table of " + std::to_string(table.size) +
+           " bytes), which the payload packed behind it would break; build from the unsigned "
+           "stub and sign the installer afterwards, or with --sign";
   // The marker as the installer holds it: 16-bit characters, little-endian.
   Bytes wide;
   for (const char16_t c : kPayloadMarker) {
