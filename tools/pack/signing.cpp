@@ -65,7 +65,7 @@ void RunTool(const std::vector<std::string>& argv, const std::string& input,
   const HostCommandResult r = RunHostProgram(argv, input);
   if (!r.started)
     throw CommandError(Concat({shown, ": ", step, ": cannot run ", argv[0],
-                               " (is it installed? on Debian: apt-get install ", argv[0], ")"}));
+                               " (is it installed and on the PATH? Debian has it as a package)"}));
   if (r.status != 0) throw CommandError(Concat({shown, ": ", step, ": ", ReasonFrom(r.output)}));
 }
 
@@ -132,7 +132,10 @@ void VerifyWithOsslsigncode(const fs::path& installer, const fs::path& out,
         std::fclose(file) != 0)
       throw CommandError(shown + ": cannot write the signers' certificates beside it");
   }
-  RunTool({kOsslsigncode, "verify", "-CAfile", Utf8Of(signers.path()), "-in", Utf8Of(installer)},
+  // Revocation lists are left alone: they would take the network, and a
+  // revoked certificate is the signer's to find out, not the build's.
+  RunTool({kOsslsigncode, "verify", "-ignore-cdp", "-ignore-crl", "-CAfile", Utf8Of(signers.path()),
+           "-in", Utf8Of(installer)},
           {}, shown, step);
 }
 
