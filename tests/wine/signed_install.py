@@ -77,10 +77,9 @@ class SignedInstall(unittest.TestCase):
     def test_signature_verifies_with_both_tools(self):
         r = run("osslsigncode", "verify", "-CAfile", self.cert, "-in", self.signed, check=False)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        for verify in ([ARGS.pack, "verify", self.signed],
-                       ["wine", ARGS.win_pack, "verify", windows_path(self.signed)]):
-            r = run(*verify, env=self.env, check=False) if verify[0] == "wine" else \
-                run(*verify, check=False)
+        # The native packer and the Windows one under Wine.
+        for r in (run(ARGS.pack, "verify", self.signed, check=False),
+                  self.wine(ARGS.win_pack, "verify", windows_path(self.signed))):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("signed: a certificate table of", r.stdout)
         self.assertIn("unsigned:", run(ARGS.pack, "verify", self.unsigned).stdout)
@@ -89,7 +88,7 @@ class SignedInstall(unittest.TestCase):
         r = self.wine(ARGS.version_reader, windows_path(self.signed))
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         fields = dict(line.split("=", 1) for line in r.stdout.splitlines() if "=" in line)
-        version = run("wine", ARGS.win_pack, "--version", env=self.env).stdout.split()[-1]
+        version = self.wine(ARGS.win_pack, "--version").stdout.split()[-1]
         self.assertEqual(fields.get("FileVersion"), version)
         self.assertEqual(fields.get("ProductVersion"), version)
         numbers = (version.split(".") + ["0"] * 4)[:4]
