@@ -185,8 +185,7 @@ Bytes Compress(const std::uint8_t* set, std::size_t size) {
   if (bare < 256) {
     const std::size_t xlen = static_cast<std::size_t>(std::max<std::int64_t>(256 - bare - 2, 4));
     member[3] |= 0x04;
-    member.push_back(static_cast<std::uint8_t>(xlen));
-    member.push_back(static_cast<std::uint8_t>(xlen >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen));
     member.insert(member.end(), xlen, 0);
   }
   member.insert(member.end(), deflated.begin(), deflated.end());

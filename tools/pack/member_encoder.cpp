@@ -73,12 +73,10 @@ Bytes StoredMember(std::uint32_t crc, std::size_t setSize, Bytes data, bool& nea
     const std::ptrdiff_t wanted = kScrambledLength - static_cast<std::ptrdiff_t>(bare) - 2;
     const std::size_t xlen = static_cast<std::size_t>(std::max<std::ptrdiff_t>(wanted, 4));
     member[3] |= 0x04;  // FEXTRA
-    member.push_back(static_cast<std::uint8_t>(xlen));
-    member.push_back(static_cast<std::uint8_t>(xlen >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen));
     member.push_back('V');  // one subfield, RFC 1952 style
     member.push_back('Z');
-    member.push_back(static_cast<std::uint8_t>(xlen - 4));
-    member.push_back(static_cast<std::uint8_t>((xlen - 4) >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen - 4));
     member.insert(member.end(), xlen - 4, 0);
   }
   member.insert(member.end(), data.begin(), data.end());

@@ -33,10 +33,8 @@ inline veziv::Bytes GzipMember(const veziv::Bytes& data) {
     const std::size_t len = std::min<std::size_t>(data.size() - pos, 0xFFFF);
     const bool final = pos + len == data.size();
     out.push_back(final ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(len));
-    out.push_back(static_cast<std::uint8_t>(len >> 8));
-    out.push_back(static_cast<std::uint8_t>(~len));
-    out.push_back(static_cast<std::uint8_t>(~len >> 8));
+    PutLe16(out, static_cast<std::uint16_t>(len));
+    PutLe16(out, static_cast<std::uint16_t>(~len));
     out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
                data.begin() + static_cast<std::ptrdiff_t>(pos + len));
     pos += len;
