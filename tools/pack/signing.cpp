@@ -1,5 +1,6 @@
 #include "tools/pack/signing.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
