@@ -393,10 +393,13 @@ def main():
     signed_first = open(os.path.join(work, "signed-first.exe"), "rb").read()
     moved = bytearray(good[:offset] + bytes(8) + good[offset:])
     struct.pack_into("<I", moved, directory, offset + 8)
+    revision = bytearray(good)
+    struct.pack_into("<H", revision, offset + 4, 0x0100)  # WIN_CERT_REVISION_1_0
     for name, data, text in [
             ("appended", good + b"tail", "4 bytes follow the certificate table"),
             ("truncated", good[:-8], "runs past the end of the file"),
             ("gap", bytes(moved), "does not follow the trailer"),
+            ("not-authenticode", bytes(revision), "holds no Authenticode signature entry"),
             # Signed, then packed: what the wrong order gives.
             ("signed-then-packed", signed_first + good[len(signed_first):offset],
              "lies before the payload's end")]:
