@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads the installer's resources back from a built program and checks them.
 
-  check_resources.py --sources DIR --pe setup-stub.exe
+  check_resources.py --sources DIR --pe setup-stub.exe [--version X.Y]
       the PE resources of the Windows stub, read with pefile: texts, sound,
-      icons and manifest
+      icons, manifest and the version resource (file and product version X.Y,
+      the number 'veziv-pack --version' prints)
   check_resources.py --sources DIR --dump DUMPER
       the table compiled into the native build; DUMPER writes each entry to
       a folder as TYPE_NUMBER.bin
@@ -215,6 +216,44 @@ def check_pe(path, sources):
                     manifest), "manifest does not ask for common controls 6")
 
 
+VERSION_TEXTS = {
+    "CompanyName": "Veziv",
+    "FileDescription": "Veziv AR Setup",
+    "ProductName": "Veziv_AR",
+    "OriginalFilename": "setup.exe",
+}
+
+
+def check_version(path, version):
+    """The version resource as Explorer's properties read it: the fixed part's
+    four numbers and the U.S. English (0409, UTF-16) string table."""
+    import pefile
+
+    pe = pefile.PE(path)
+    fixed = getattr(pe, "VS_FIXEDFILEINFO", None)
+    if not check(fixed, f"{path}: no version resource"):
+        return
+    numbers = [int(n) for n in version.split(".")] + [0] * (4 - len(version.split(".")))
+    ms, ls = numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]
+    for what in ("FileVersion", "ProductVersion"):
+        got = (getattr(fixed[0], what + "MS"), getattr(fixed[0], what + "LS"))
+        check(got == (ms, ls), f"fixed {what} {got}, expected {numbers}")
+    check(fixed[0].FileType == 1, "the version resource does not call the file a program")
+    tables = {}
+    for info in pe.FileInfo[0]:
+        if info.Key == b"StringFileInfo":
+            for table in info.StringTable:
+                tables[table.LangID] = {k.decode(): v.decode() for k, v in table.entries.items()}
+    strings = tables.get(b"040904B0") or tables.get(b"040904b0")
+    if not check(strings is not None, f"no U.S. English string table: {list(tables)}"):
+        return
+    expected = dict(VERSION_TEXTS, FileVersion=version, ProductVersion=version)
+    for key, value in expected.items():
+        check(strings.get(key) == value, f"version text {key}: {strings.get(key)!r}, expected {value!r}")
+    check(re.match(r"Copyright \(C\) \d{4} Veziv$", strings.get("LegalCopyright", "")),
+          f"no copyright line: {strings.get('LegalCopyright')!r}")
+
+
 def check_dump(dumper, sources):
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([dumper, folder], check=True)
@@ -232,9 +271,12 @@ def main():
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--pe")
     group.add_argument("--dump")
+    parser.add_argument("--version", help="the version the stub's version resource names")
     args = parser.parse_args()
     if args.pe:
         check_pe(args.pe, args.sources)
+        if args.version:
+            check_version(args.pe, args.version)
     else:
         check_dump(args.dump, args.sources)
     for failure in failures:

@@ -41,16 +41,22 @@ def write(path, data):
         f.write(data)
 
 
-def pe(machine=0x14C, characteristics=0x0102, magic=0x10B, marker=True, size=2048):
-    """A made Windows executable: DOS header, PE signature, file header,
-    the optional header's magic, and the 16-bit marker an installer holds."""
+def pe(machine=0x14C, characteristics=0x0102, magic=0x10B, marker=True, size=2048,
+       certificate_table=(0, 0)):
+    """A made Windows executable: DOS header, PE signature, file header, the
+    optional header's magic, sizes and data directories (as osslsigncode
+    needs them to sign it; the security directory names `certificate_table`,
+    offset and size), and the 16-bit marker an installer holds."""
     head = bytearray(size)
     head[0:2] = b"MZ"
     struct.pack_into("<I", head, 0x3C, 0x80)
     head[0x80:0x84] = b"PE\0\0"
-    struct.pack_into("<HH", head, 0x84, machine, 1)
-    struct.pack_into("<H", head, 0x80 + 22, characteristics)
+    struct.pack_into("<HH", head, 0x84, machine, 0)
+    struct.pack_into("<HH", head, 0x80 + 20, 224, characteristics)
     struct.pack_into("<H", head, 0x80 + 24, magic)
+    struct.pack_into("<I", head, 0x80 + 24 + 60, 0x200)  # SizeOfHeaders
+    struct.pack_into("<I", head, 0x80 + 24 + 92, 16)  # data directories
+    struct.pack_into("<II", head, 0x80 + 24 + 96 + 4 * 8, *certificate_table)
     if marker:
         wide = MARKER.encode("utf-16-le")
         head[0x400:0x400 + len(wide)] = wide
@@ -137,6 +143,11 @@ def main():
         path = os.path.join(work, name + ".exe")
         write(path, made)
         case(name, one_file, [text], stub_path=path)
+    # Signed before packing: the payload would break the signature.
+    signed_stub = os.path.join(work, "signed-stub.exe")
+    write(signed_stub, pe(size=3000, certificate_table=(2048, 952)))
+    case("stub-signed", one_file, ["carries a signature", "952 bytes", "sign the installer "
+                                   "afterwards", "--sign"], stub_path=signed_stub)
     marked = os.path.join(work, "marked-stub.exe")
     write(marked, pe(size=16000) + MARKER.encode() + bytes(100))
     case("stub-marker", one_file, ["marker", "16000", "15000"], stub_path=marked)
@@ -243,6 +254,41 @@ def main():
          ["compressed", "8388607", "'noise.bin' 8500000 bytes"])
     case("no-files", lambda s: os.makedirs(os.path.join(s, "only-folder")), ["no file"])
 
+    # --- signing: what fails leaves neither OUT nor a temporary file ------
+    keys = os.path.join(work, "keys")
+    os.makedirs(keys)
+    cert, key, p12 = (os.path.join(keys, n) for n in ("cert.pem", "key.pem", "signer.p12"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                    "-subj", "/CN=Veziv test", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                    "-passout", "pass:right"], check=True, capture_output=True)
+    wrong = os.path.join(keys, "wrong-password")
+    write(wrong, b"wrong")
+    with_pem = ["--sign", "--cert", cert, "--key", key]
+    sign_then = ('osslsigncode sign -certs "%s" -key "%s" -in "$VEZIV_INSTALLER" '
+                 '-out "$VEZIV_INSTALLER.s" >/dev/null && mv "$VEZIV_INSTALLER.s" '
+                 '"$VEZIV_INSTALLER"' % (cert, key))
+    near_limit = os.path.join(work, "near-limit-stub.exe")
+    sparse(near_limit, 31457280 - 1000, pe())
+    for name, extra, expected, stub_path in [
+            ("sign-wrong-password", ["--sign", "--pkcs12", p12, "--password-file", wrong],
+             ["signing failed", "Wrong password"], None),
+            ("sign-timestamp-unreachable", with_pem + ["--timestamp", "http://127.0.0.1:9/"],
+             ["signing failed", "127.0.0.1:9"], None),
+            ("sign-native-stub", with_pem, ["native build", "only a Windows installer"],
+             args.stub),
+            ("sign-over-the-limit", with_pem,
+             ["the signed installer is", "31457280, certificate table included"], near_limit),
+            ("finalize-fails", ["--finalize", "exit 3"], ["--finalize", "exit status 3"], None),
+            ("finalize-signs-nothing", ["--finalize", "true"],
+             ["--finalize", "carries no signature"], None),
+            ("finalize-appends-after-signing",
+             ["--finalize", sign_then + ' && printf tail >> "$VEZIV_INSTALLER"'],
+             ["--finalize", "4 bytes follow the certificate table", "outside the signature"],
+             None)]:
+        case(name, one_file, expected, stub_path=stub_path, extra=extra)
+
     # --- accepted with a warning each: empty folders, skipped empty files --
     src = os.path.join(work, "warn", "src")
     write(os.path.join(src, "f.txt"), b"kept")
@@ -279,6 +325,23 @@ def main():
                             "--level", "9x"], "build", "--level 9x"),
             ("no-value", ["build", "--stub", stub, "--from", src, "-o"], "build", "-o needs"),
             ("unknown-option", ["build", "--fast"], "build", "--fast"),
+            ("sign-without-key", ["build", "--stub", stub, "--from", src, "-o", out + "3",
+                                  "--sign"], "build", "--sign needs --pkcs12 FILE"),
+            ("sign-both-keys", ["build", "--stub", stub, "--from", src, "-o", out + "3",
+                                "--sign", "--pkcs12", "a.p12", "--cert", "c", "--key", "k"],
+             "build", "not both"),
+            ("signing-option-alone", ["build", "--stub", stub, "--from", src, "-o", out + "3",
+                                      "--pkcs12", "a.p12"], "build", "need --sign"),
+            ("sign-and-finalize", ["build", "--stub", stub, "--from", src, "-o", out + "3",
+                                   "--sign", "--pkcs12", "a.p12", "--finalize", "true"],
+             "build", "not both"),
+            ("password-on-command-line", ["build", "--stub", stub, "--from", src, "-o",
+                                          out + "3", "--sign", "--pkcs12", "a.p12",
+                                          "--password", "secret"],
+             "build", "never taken on the command line"),
+            ("password-env-unset", ["build", "--stub", stub, "--from", src, "-o", out + "3",
+                                    "--sign", "--pkcs12", "a.p12", "--password-env",
+                                    "VEZIV_NO_SUCH_VARIABLE"], "build", "VEZIV_NO_SUCH_VARIABLE"),
             ("list-nothing", ["list"], "list", "missing INSTALLER"),
             ("verify-two", ["verify", "a", "b"], "verify", "too many"),
             ("extract-one", ["extract", out], "extract", "missing INSTALLER DIR")]:
@@ -309,6 +372,42 @@ def main():
                  ["missing.exe", "No such file or directory"])
         one_line(f"{command}-folder", run([command, work]), 1, command, ["is a folder"])
         one_line(f"{command}-no-payload", run([command, stub]), 1, command, ["no payload"])
+    # A signed installer whose certificate table leaves part of the file out
+    # of the signature is damaged; the sound one is reported signed.
+    signed = os.path.join(work, "signed.exe")
+    r = run(["build", "--stub", stub, "--from", src, "-o", signed, "--skip-empty", *with_pem])
+    check(r.returncode == 0, f"signed build failed: {r.stderr}")
+    good = open(signed, "rb").read()
+    directory = 0x80 + 24 + 96 + 4 * 8
+    offset, size = struct.unpack_from("<II", good, directory)
+    check(offset + size == len(good), f"signed: the table does not end the file: {offset} {size}")
+    for command in ("list", "verify"):
+        r = run([command, signed])
+        check(r.returncode == 0 and r.stdout.splitlines()[-1].startswith(
+            f"signed: a certificate table of {size} bytes at offset {offset}"),
+            f"{command} signed: {r.stdout} {r.stderr}")
+    write(os.path.join(work, "signature-stub.exe"), pe())
+    subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-in",
+                    os.path.join(work, "signature-stub.exe"), "-out",
+                    os.path.join(work, "signed-first.exe")], check=True, capture_output=True)
+    signed_first = open(os.path.join(work, "signed-first.exe"), "rb").read()
+    moved = bytearray(good[:offset] + bytes(8) + good[offset:])
+    struct.pack_into("<I", moved, directory, offset + 8)
+    revision = bytearray(good)
+    struct.pack_into("<H", revision, offset + 4, 0x0100)  # WIN_CERT_REVISION_1_0
+    for name, data, text in [
+            ("appended", good + b"tail", "4 bytes follow the certificate table"),
+            ("truncated", good[:-8], "runs past the end of the file"),
+            ("gap", bytes(moved), "does not follow the trailer"),
+            ("not-authenticode", bytes(revision), "holds no Authenticode signature entry"),
+            # Signed, then packed: what the wrong order gives.
+            ("signed-then-packed", signed_first + good[len(signed_first):offset],
+             "lies before the payload's end")]:
+        path = os.path.join(work, f"signature-{name}.exe")
+        write(path, data)
+        for command in ("list", "verify"):
+            one_line(f"{command}-signature-{name}", run([command, path]), 1, command,
+                     ["damaged", "certificate table", text])
     r = run(["extract", missing, os.path.join(work, "never")])
     one_line("extract-missing", r, 1, "extract", ["missing.exe", "No such file or directory"])
     check("damaged" not in r.stderr and not os.path.exists(os.path.join(work, "never")),

@@ -3,8 +3,9 @@
 verified and extracted, and the extracted tree must equal the source: names,
 contents, last-write times, read-only and the DOS attribute word. Also: the
 same inputs give byte-identical installers, --keep and --no-times do what
-they say, Cyrillic names survive code page 1251, and a damaged installer is
-refused."""
+they say, Cyrillic names survive code page 1251, a damaged installer is
+refused, and signed installers (a throwaway certificate) verify and read
+back as the unsigned ones."""
 
 import argparse
 import os
@@ -39,9 +40,24 @@ def made_stub(rng, size):
     struct.pack_into("<H", image, 0x84, 0x14C)
     struct.pack_into("<H", image, 0x80 + 22, 0x0102)
     struct.pack_into("<H", image, 0x80 + 24, 0x10B)
+    # Sizes and empty data directories, as osslsigncode needs them to sign
+    # it: a random security directory would make it a signed stub.
+    struct.pack_into("<H", image, 0x80 + 20, 224)
+    struct.pack_into("<I", image, 0x80 + 24 + 60, 0x200)
+    struct.pack_into("<I", image, 0x80 + 24 + 92, 16)
+    image[0x80 + 24 + 96:0x80 + 24 + 224] = bytes(128)
     wide = ("XXQ" + "V_!").encode("utf-16-le")
     image[0x200:0x200 + len(wide)] = wide
     return bytes(image)
+
+
+def records(listing):
+    """The record lines of list's output: all but its closing line, which
+    says whether the installer is signed."""
+    lines = listing.splitlines()
+    check(lines and lines[-1].split(":")[0] in ("signed", "unsigned"),
+          f"list does not end with a signature line: {lines[-1:]}")
+    return lines[:-1]
 
 
 def make_tree(root, rng, names):
@@ -110,7 +126,7 @@ def roundtrip(pack, stub, work, seed, names, codepage, env):
     listing = run([pack, "list", out], env)
     check(listing.returncode == 0, f"seed {seed}: list failed")
     before = snapshot(src)
-    check(len(listing.stdout.splitlines()) == len(before), f"seed {seed}: list shows wrong count")
+    check(len(records(listing.stdout)) == len(before), f"seed {seed}: list shows wrong count")
 
     dst = os.path.join(work, f"dst{seed}")
     r = run([pack, "extract", out, dst], env)
@@ -147,7 +163,7 @@ def keep_and_times(pack, stub, work):
     r = run([pack, "build", "--stub", stub, "--from", src, "-o", out, "--keep", "config/*.ini",
              "--no-times"])
     check(r.returncode == 0, f"keep: build failed: {r.stderr.strip()}")
-    lines = run([pack, "list", out]).stdout.splitlines()
+    lines = records(run([pack, "list", out]).stdout)
     flags = {line.split()[-1]: line.split()[1] for line in lines}
     check(flags.get("Config\\user.INI") == "0", f"keep: pattern did not clear the flag: {lines}")
     check(flags.get("app.exe") == "1", "keep: flag of an unmatched file")
@@ -339,6 +355,65 @@ def compression(pack, stub, work):
           and open(os.path.join(dst, "f.bin"), "rb").read() == data, "no-match: not extracted")
 
 
+def signing(pack, stub, work):
+    """Signed builds, with a throwaway certificate: osslsigncode with a
+    PKCS#12 file (password from a file, then from the environment), and any
+    other tool through --finalize. Each signed installer verifies with
+    osslsigncode, is reported signed by verify and list, and extracts as the
+    unsigned one does; unsigned builds stay byte-identical."""
+    keys = os.path.join(work, "keys")
+    os.makedirs(keys)
+    cert, key, p12, password = (os.path.join(keys, n) for n in
+                                ("cert.pem", "key.pem", "signer.p12", "password"))
+    for cmd in (["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                 "-subj", "/CN=Veziv test", "-keyout", key, "-out", cert],
+                ["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                 "-passout", "pass:throwaway"]):
+        subprocess.run(cmd, check=True, capture_output=True)
+    open(password, "w").write("throwaway\n")
+    src = os.path.join(work, "signing-src")
+    make_tree(src, random.Random(21), ["file", "sub dir"])
+    unsigned = os.path.join(work, "unsigned.exe")
+    check(run([pack, "build", "--stub", stub, "--from", src, "-o", unsigned]).returncode == 0,
+          "signing: unsigned build failed")
+    finalize = ('osslsigncode sign -certs "%s" -key "%s" -in "$VEZIV_INSTALLER" -out '
+                '"$VEZIV_INSTALLER.signed" >/dev/null && mv "$VEZIV_INSTALLER.signed" '
+                '"$VEZIV_INSTALLER"' % (cert, key))
+    expected = {rel: entry[:2] for rel, entry in snapshot(src).items()}  # bytes and time
+    for name, options, env in [
+            ("password-file", ["--sign", "--pkcs12", p12, "--password-file", password,
+                               "--sign-description", "Veziv AR Setup", "--sign-url",
+                               "https://veziv.example/"], None),
+            ("password-env", ["--sign", "--pkcs12", p12, "--password-env", "VEZIV_PASS"],
+             dict(os.environ, VEZIV_PASS="throwaway")),
+            ("finalize", ["--finalize", finalize], None)]:
+        out = os.path.join(work, f"signed-{name}.exe")
+        r = run([pack, "build", "--stub", stub, "--from", src, "-o", out] + options, env)
+        check(r.returncode == 0, f"signing {name}: build failed: {r.stderr.strip()}")
+        if r.returncode != 0:
+            continue
+        left = [n for n in os.listdir(work) if n.startswith(".")]
+        check(not left, f"signing {name}: temporary files left: {left}")
+        r = run(["osslsigncode", "verify", "-CAfile", cert, "-in", out])
+        check(r.returncode == 0, f"signing {name}: osslsigncode verify: {r.stdout[-300:]}")
+        r = run([pack, "verify", out])
+        check(r.returncode == 0 and r.stdout.splitlines()[-1].startswith("signed: "),
+              f"signing {name}: verify said {r.stdout} {r.stderr}")
+        r = run([pack, "list", out])
+        check(r.returncode == 0 and len(records(r.stdout)) == len(expected)
+              and r.stdout.splitlines()[-1].startswith("signed: "),
+              f"signing {name}: list said {r.stdout} {r.stderr}")
+        # The signed file is the unsigned one with a certificate table behind
+        # (the two header fields Windows leaves out of the hash aside).
+        signed_bytes, plain = open(out, "rb").read(), open(unsigned, "rb").read()
+        check(signed_bytes[0x200:len(plain)] == plain[0x200:],
+              f"signing {name}: the payload changed in signing")
+        dst = os.path.join(work, f"signed-{name}-dst")
+        check(run([pack, "extract", out, dst]).returncode == 0
+              and {rel: entry[:2] for rel, entry in snapshot(dst).items()} == expected,
+              f"signing {name}: extracts differently")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
@@ -368,6 +443,7 @@ def main():
         windows_target(args.pack, stubs[0], work)
         longest_name(args.pack, stubs[0], work)
         compression(args.pack, stubs[0], work)
+        signing(args.pack, stubs[0], work)
     finally:
         for folder, dirs, files in os.walk(work):
             for name in files:

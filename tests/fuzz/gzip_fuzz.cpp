@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "codec/gzip.h"
 #include "codec/reference_gzip.h"
 
@@ -26,7 +27,7 @@ veziv::Bytes Member(std::uint8_t flags, const std::uint8_t* stream, std::size_t 
   veziv::Bytes m = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
   m.insert(m.end(), stream, stream + n);
   m.insert(m.end(), crc, crc + 4);
-  for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(isize >> (8 * i)));
+  veziv::PutLe32(m, isize);
   return m;
 }
 

@@ -45,6 +45,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "codec/gzip.h"
 #include "install/file_set.h"
 #include "install/payload.h"
@@ -163,10 +164,6 @@ class Guard : public veziv::ForwardingPlatform {
   }
 };
 
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // The file set as the packer would store it: raw deflate in a gzip member,
 // padded with an extra field to the 256 bytes the reader unscrambles.
 Bytes Compress(const std::uint8_t* set, std::size_t size) {
@@ -188,13 +185,12 @@ Bytes Compress(const std::uint8_t* set, std::size_t size) {
   if (bare < 256) {
     const std::size_t xlen = static_cast<std::size_t>(std::max<std::int64_t>(256 - bare - 2, 4));
     member[3] |= 0x04;
-    member.push_back(static_cast<std::uint8_t>(xlen));
-    member.push_back(static_cast<std::uint8_t>(xlen >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen));
     member.insert(member.end(), xlen, 0);
   }
   member.insert(member.end(), deflated.begin(), deflated.end());
-  Put32(member, static_cast<std::uint32_t>(crc32(0L, set, static_cast<uInt>(size))));
-  Put32(member, static_cast<std::uint32_t>(size));
+  PutLe32(member, static_cast<std::uint32_t>(crc32(0L, set, static_cast<uInt>(size))));
+  PutLe32(member, static_cast<std::uint32_t>(size));
   return member;
 }
 

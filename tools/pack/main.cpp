@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/pack/commands.h"
+#include "veziv_version.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"build", "pack a folder behind a stub into an installer", veziv::pack::Build},
     {"list", "list the files of an installer as the installer reads them", veziv::pack::List},
-    {"verify", "check that an installer's payload reads, unpacks and walks to its end",
+    {"verify",
+     "check that an installer's payload reads, unpacks and walks to its end, "
+     "and where its signature lies",
      veziv::pack::Verify},
     {"extract", "write an installer's files into a folder as the installer does",
      veziv::pack::Extract},

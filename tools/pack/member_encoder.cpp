@@ -5,15 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "install/payload.h"
 #include "tools/pack/raw_deflate.h"
 
 namespace veziv::pack {
 namespace {
-
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 // Where a flush breaks the runs that the reader would cut at: zlib copies
 // incompressible stretches into stored blocks byte for byte, so a run of four
@@ -76,18 +73,16 @@ Bytes StoredMember(std::uint32_t crc, std::size_t setSize, Bytes data, bool& nea
     const std::ptrdiff_t wanted = kScrambledLength - static_cast<std::ptrdiff_t>(bare) - 2;
     const std::size_t xlen = static_cast<std::size_t>(std::max<std::ptrdiff_t>(wanted, 4));
     member[3] |= 0x04;  // FEXTRA
-    member.push_back(static_cast<std::uint8_t>(xlen));
-    member.push_back(static_cast<std::uint8_t>(xlen >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen));
     member.push_back('V');  // one subfield, RFC 1952 style
     member.push_back('Z');
-    member.push_back(static_cast<std::uint8_t>(xlen - 4));
-    member.push_back(static_cast<std::uint8_t>((xlen - 4) >> 8));
+    PutLe16(member, static_cast<std::uint16_t>(xlen - 4));
     member.insert(member.end(), xlen - 4, 0);
   }
   member.insert(member.end(), data.begin(), data.end());
   Bytes().swap(data);
-  Put32(member, crc);
-  Put32(member, static_cast<std::uint32_t>(setSize));
+  PutLe32(member, crc);
+  PutLe32(member, static_cast<std::uint32_t>(setSize));
 
   const std::size_t size = member.size();
   for (std::int32_t i = 0; i < kScrambledLength; ++i) member[i] ^= kScrambleKey;

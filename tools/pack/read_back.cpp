@@ -9,9 +9,11 @@
 #include <string>
 
 #include "install/file_set.h"
+#include "install/payload.h"
 #include "shell/file_utils.h"
 #include "shell/text.h"
 #include "tools/pack/commands.h"
+#include "tools/pack/signature_layout.h"
 #include "tools/pack/support.h"
 
 namespace veziv::pack {
@@ -78,6 +80,27 @@ bool WalkInstaller(const char* command, const std::string& installer,
     return false;
   }
   return true;
+}
+
+// Prints where the installer's signature lies, as one line on standard
+// output. False, with the reason on standard error, when a certificate table
+// does not cover what follows the payload: Windows would call such a file's
+// signature invalid, or there is a part of it that nobody signed.
+bool ReportSignature(const char* command, const std::string& installer) {
+  try {
+    const SignatureLayout layout =
+        InspectSignature(ReadHostFile(installer, installer, kMaxInstallerSize));
+    if (!layout.problem.empty()) {
+      std::fprintf(stderr, "veziv-pack %s: %s: damaged: %s\n", command, installer.c_str(),
+                   layout.problem.c_str());
+      return false;
+    }
+    std::printf("%s\n", DescribeSignature(layout).c_str());
+    return true;
+  } catch (const CommandError& e) {
+    std::fprintf(stderr, "veziv-pack %s: %s\n", command, e.what());
+    return false;
+  }
 }
 
 class PrintWritten : public FileSetObserver {
@@ -154,8 +177,10 @@ int List(const Args& args) {
     return Usage("list", args, 1, "INSTALLER",
                  "usage: veziv-pack list INSTALLER\n\n"
                  "One line per record of the installer's file set, as the installer reads it:\n"
-                 "number, overwrite flag, attributes, last-write time (UTC), size, name.\n"
-                 "Exit 1 when the payload cannot be read or a record is invalid.\n");
+                 "number, overwrite flag, attributes, last-write time (UTC), size, name;\n"
+                 "then one line on the signature, as verify prints it.\n"
+                 "Exit 1 when the payload cannot be read, a record is invalid, or a\n"
+                 "certificate table does not cover what follows the payload.\n");
   }
   std::int32_t records = 0;
   std::uint64_t bytes = 0;
@@ -164,7 +189,8 @@ int List(const Args& args) {
                 r.OverwriteFlag, static_cast<std::uint32_t>(r.Attributes),
                 FormatFileTime(r.LastWriteTime).c_str(), r.DataSize(), ToUtf8(r.name).c_str());
   };
-  return WalkInstaller("list", args[0], print, records, bytes) ? 0 : 1;
+  if (!WalkInstaller("list", args[0], print, records, bytes)) return 1;
+  return ReportSignature("list", args[0]) ? 0 : 1;
 }
 
 int Verify(const Args& args) {
@@ -172,14 +198,20 @@ int Verify(const Args& args) {
     return Usage("verify", args, 1, "INSTALLER",
                  "usage: veziv-pack verify INSTALLER\n\n"
                  "Exit 0 when the payload reads, unpacks and its file set walks cleanly to\n"
-                 "its end; otherwise the reason on standard error and exit 1.\n");
+                 "its end, and, in a signed installer, the certificate table follows the\n"
+                 "trailer (after at most 7 bytes of zero padding) and ends the file: every\n"
+                 "byte after the payload is then part of the signature. Prints the number\n"
+                 "of files and bytes, then \"signed: ...\" or \"unsigned: ...\". The\n"
+                 "signature itself, its certificates and their trust are not checked, and\n"
+                 "no network is used (osslsigncode verify checks signatures). Otherwise the\n"
+                 "reason on standard error and exit 1.\n");
   }
   std::int32_t records = 0;
   std::uint64_t bytes = 0;
   const auto ignore = [](const FileRecord&) {};
   if (!WalkInstaller("verify", args[0], ignore, records, bytes)) return 1;
   std::printf("%s: %" PRId32 " files, %" PRIu64 " bytes\n", args[0].c_str(), records, bytes);
-  return 0;
+  return ReportSignature("verify", args[0]) ? 0 : 1;
 }
 
 int Extract(const Args& args) {

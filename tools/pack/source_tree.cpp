@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // Attribute bits SetFileAttributes accepts.
 constexpr std::uint32_t kSettableAttributes = 0x21A7;
-constexpr std::uint64_t kMaxFileSize = 31457281;  // DataUpperBound + 1
+// A record holds DataUpperBound + 1 bytes.
+constexpr std::uint64_t kMaxFileSize = static_cast<std::uint64_t>(kMaxDataUpperBound) + 1;
 // The longest path the platform layer takes, as Windows' ANSI calls do.
 constexpr std::size_t kMaxWindowsPath = 259;
 
@@ -119,7 +120,8 @@ class Walker {
     f.ansi = *ansi;
     if (f.ansi.size() > static_cast<std::size_t>(kMaxNameLength))
       throw CommandError(shown + ": the name " + Quote(name) + " is " +
-                         std::to_string(f.ansi.size()) + " bytes; the limit is 256");
+                         std::to_string(f.ansi.size()) + " bytes; the limit is " +
+                         std::to_string(kMaxNameLength));
     std::error_code ec;
     f.size = fs::file_size(path, ec);
     if (ec) throw CommandError(shown + ": cannot read: " + ReasonOf(ec));
@@ -132,7 +134,7 @@ class Walker {
     }
     if (f.size > kMaxFileSize)
       throw CommandError(shown + ": is " + std::to_string(f.size) +
-                         " bytes; the limit for one file is 31457281");
+                         " bytes; the limit for one file is " + std::to_string(kMaxFileSize));
     for (const std::u16string& pattern : o_.keep) {
       if (WildcardMatch(pattern, f.name)) f.overwrite = 0;
     }

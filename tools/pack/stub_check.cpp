@@ -4,16 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/little_endian.h"
 #include "install/payload.h"
+#include "tools/pack/signature_layout.h"
 
 namespace veziv::pack {
 namespace {
-
-std::uint32_t Load(const Bytes& b, std::size_t at, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
-  return v;
-}
 
 constexpr std::uint16_t kMachineI386 = 0x014C;
 constexpr std::uint16_t kPe32Magic = 0x010B;
@@ -24,11 +20,11 @@ constexpr std::uint16_t kDll = 0x2000;
 // file is no Windows executable at all.
 std::string WindowsProblem(const Bytes& b) {
   if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return "no PE";
-  const std::size_t pe = Load(b, 0x3C, 4);
-  if (pe > b.size() || b.size() - pe < 26 || Load(b, pe, 4) != 0x00004550) return "no PE";
-  const auto machine = static_cast<std::uint16_t>(Load(b, pe + 4, 2));
-  const auto characteristics = static_cast<std::uint16_t>(Load(b, pe + 22, 2));
-  const auto magic = static_cast<std::uint16_t>(Load(b, pe + 24, 2));
+  const std::size_t pe = LoadLe32(&b[0x3C]);
+  if (pe > b.size() || b.size() - pe < 26 || LoadLe32(&b[pe]) != 0x00004550) return "no PE";
+  const auto machine = LoadLe16(&b[pe + 4]);
+  const auto characteristics = LoadLe16(&b[pe + 22]);
+  const auto magic = LoadLe16(&b[pe + 24]);
   char figure[16];
   std::snprintf(figure, sizeof figure, "0x%04X", machine);
   if (machine != kMachineI386 || magic != kPe32Magic)
@@ -53,6 +49,12 @@ std::string StubProblem(const Bytes& stub) {
     return "not an installer program: neither a 32-bit Windows executable nor a native build "
            "of the installer";
   if (!windows.empty() && windows != "no PE") return windows;
+  // Windows would hash the payload as part of the image, and find the
+  // table no longer at the end: packing breaks any signature the stub has.
+  if (const CertificateTable table = CertificateTableOf(stub); table.present())
+    return "carries a signature (a certificate table of " + std::to_string(table.size) +
+           " bytes), which the payload packed behind it would break; build from the unsigned "
+           "stub and sign the installer afterwards, or with --sign";
   // The marker as the installer holds it: 16-bit characters, little-endian.
   Bytes wide;
   for (const char16_t c : kPayloadMarker) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "codec/crc32.h"
 #include "install/payload.h"
 #include "platform/platform.h"
@@ -21,21 +22,18 @@ struct SetFile {
   std::int32_t attributes = 0x20;
 };
 
-inline void PutLittleEndian(Bytes& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 inline Bytes FileSetOf(const std::vector<SetFile>& files) {
   Bytes set = {'A', 'R', 'Q', 'V'};
   std::uint32_t number = 0;
   for (const SetFile& f : files) {
-    PutLittleEndian(set, ++number, 4);
-    PutLittleEndian(set, f.name.size(), 2);
+    PutLe32(set, ++number);
+    PutLe16(set, static_cast<std::uint16_t>(f.name.size()));
     set.push_back(f.overwrite);
     set.push_back(0);
-    PutLittleEndian(set, f.data.size() - 1, 4);
-    PutLittleEndian(set, static_cast<std::uint32_t>(f.attributes), 4);
-    PutLittleEndian(set, 0, 8);
+    PutLe32(set, static_cast<std::uint32_t>(f.data.size() - 1));
+    PutLe32(set, static_cast<std::uint32_t>(f.attributes));
+    PutLe32(set, 0);  // no last-write time
+    PutLe32(set, 0);
     set.insert(set.end(), f.name.begin(), f.name.end());
     set.push_back(0);
     set.insert(set.end(), f.data.begin(), f.data.end());
@@ -52,14 +50,14 @@ inline Bytes StoredMember(const Bytes& data) {
     const std::size_t length = std::min<std::size_t>(data.size() - pos, 65535);
     const bool last = pos + length == data.size();
     member.push_back(last ? 1 : 0);
-    PutLittleEndian(member, length, 2);
-    PutLittleEndian(member, ~length & 0xFFFF, 2);
+    PutLe16(member, static_cast<std::uint16_t>(length));
+    PutLe16(member, static_cast<std::uint16_t>(~length));
     member.insert(member.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
                   data.begin() + static_cast<std::ptrdiff_t>(pos + length));
     pos += length;
   } while (pos < data.size());
-  PutLittleEndian(member, Cls_CRC32::Compute(data.data(), data.size()), 4);
-  PutLittleEndian(member, data.size(), 4);
+  PutLe32(member, Cls_CRC32::Compute(data.data(), data.size()));
+  PutLe32(member, static_cast<std::uint32_t>(data.size()));
   return member;
 }
 

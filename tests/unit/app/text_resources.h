@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/little_endian.h"
 
 namespace veziv::testing {
 
@@ -22,10 +23,6 @@ inline std::uint32_t Crc32(const veziv::Bytes& data) {
   return ~crc;
 }
 
-inline void PutLe32(veziv::Bytes& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // One gzip member with a file name in its header, as the resources carry.
 inline veziv::Bytes GzipMember(const veziv::Bytes& data) {
   veziv::Bytes out = {0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 0};
@@ -36,10 +33,8 @@ inline veziv::Bytes GzipMember(const veziv::Bytes& data) {
     const std::size_t len = std::min<std::size_t>(data.size() - pos, 0xFFFF);
     const bool final = pos + len == data.size();
     out.push_back(final ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(len));
-    out.push_back(static_cast<std::uint8_t>(len >> 8));
-    out.push_back(static_cast<std::uint8_t>(~len));
-    out.push_back(static_cast<std::uint8_t>(~len >> 8));
+    PutLe16(out, static_cast<std::uint16_t>(len));
+    PutLe16(out, static_cast<std::uint16_t>(~len));
     out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
                data.begin() + static_cast<std::ptrdiff_t>(pos + len));
     pos += len;

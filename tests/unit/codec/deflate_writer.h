@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "codec/crc32.h"
 
 namespace veziv::testing {
@@ -153,9 +154,8 @@ inline Bytes Member(const Bytes& stream, std::uint32_t crc, std::uint32_t isize,
   Bytes m = {0x1F, 0x8B, 8, o.flags, 0, 0, 0, 0, 0, 3};
   m.insert(m.end(), o.optional.begin(), o.optional.end());
   m.insert(m.end(), stream.begin(), stream.end());
-  for (std::uint32_t v : {crc, isize}) {
-    for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
+  PutLe32(m, crc);
+  PutLe32(m, isize);
   return m;
 }
 

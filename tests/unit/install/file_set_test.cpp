@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "base/little_endian.h"
 #include "install/install_fixture.h"
 #include "shell/file_utils.h"
 
@@ -36,29 +37,24 @@ struct Record {
   std::int64_t upperBound = -2;  // -2: data length - 1
 };
 
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 Bytes MakeSet(const std::vector<Record>& records) {
   Bytes set = BytesOf("ARQV");
   std::int32_t position = 0;
   for (const Record& r : records) {
     ++position;
-    Put32(set, static_cast<std::uint32_t>(r.number != 0 ? r.number : position));
+    PutLe32(set, static_cast<std::uint32_t>(r.number != 0 ? r.number : position));
     const auto n = static_cast<std::uint16_t>(r.nameLength >= 0 || r.nameLength < -1
                                                   ? r.nameLength
                                                   : static_cast<std::int32_t>(r.name.size()));
-    set.push_back(static_cast<std::uint8_t>(n));
-    set.push_back(static_cast<std::uint8_t>(n >> 8));
+    PutLe16(set, n);
     set.push_back(r.overwrite);
     set.push_back(r.reserved);
-    Put32(set, static_cast<std::uint32_t>(r.upperBound != -2
-                                              ? r.upperBound
-                                              : static_cast<std::int64_t>(r.data.size()) - 1));
-    Put32(set, static_cast<std::uint32_t>(r.attributes));
-    Put32(set, static_cast<std::uint32_t>(r.time));
-    Put32(set, static_cast<std::uint32_t>(r.time >> 32));
+    PutLe32(set, static_cast<std::uint32_t>(r.upperBound != -2
+                                                ? r.upperBound
+                                                : static_cast<std::int64_t>(r.data.size()) - 1));
+    PutLe32(set, static_cast<std::uint32_t>(r.attributes));
+    PutLe32(set, static_cast<std::uint32_t>(r.time));
+    PutLe32(set, static_cast<std::uint32_t>(r.time >> 32));
     set.insert(set.end(), r.name.begin(), r.name.end());
     set.push_back(0xEE);  // separators are not read: any value
     set.insert(set.end(), r.data.begin(), r.data.end());
