@@ -11,6 +11,12 @@ Platform& Platform::Current() {
   return g_current != nullptr ? *g_current : System();
 }
 
+std::u16string ProgramCommandLine(const std::u16string& program, const std::u16string& arguments) {
+  std::u16string line = u"\"" + program + u"\"";
+  if (!arguments.empty()) line += u" " + arguments;
+  return line;
+}
+
 ScopedPlatform::ScopedPlatform(Platform& replacement) : previous_(g_current) {
   g_current = &replacement;
 }

@@ -34,6 +34,7 @@
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
 #include "platform/posix/host_paths.h"
+#include "platform/posix/log_file.h"
 #include "platform/posix/shell_link_store.h"
 
 extern char** environ;
@@ -432,6 +433,11 @@ class PosixPlatform final : public Platform {
       ::futimens(fd, times.value);
     }
     return ::close(fd) == 0 && ok;
+  }
+
+  std::unique_ptr<LogFile> CreateLog(const std::u16string& path) override {
+    const std::optional<std::string> host = ToHostPath(path);
+    return host ? posix::CreateLogFile(*host) : nullptr;
   }
 
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {

@@ -1,0 +1,40 @@
+#include "platform/win32/dll_search.h"
+
+#include <cwchar>
+
+namespace veziv::win32 {
+namespace {
+
+// Values of the system's headers, spelled out for systems whose headers
+// predate them.
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+}  // namespace
+
+void RestrictDllSearch() {
+  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return;
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryFunction = BOOL(WINAPI*)(const wchar_t*);
+  const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefault != nullptr && setDefault(kSearchSystem32)) return;
+  const auto setDirectory = reinterpret_cast<SetDllDirectoryFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryW")));
+  if (setDirectory != nullptr) setDirectory(L"");
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  const HMODULE module = ::LoadLibraryExW(name, nullptr, kSearchSystem32);
+  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // A system without the search flags refuses them: name the file by its
+  // full path in the system folder instead.
+  wchar_t path[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;
+  path[length] = L'\\';
+  std::wcscpy(path + length + 1, name);
+  return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace veziv::win32
