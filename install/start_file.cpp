@@ -6,10 +6,10 @@
 namespace veziv {
 namespace {
 
-// "X:\..." or "\\server\...": a path that names its file without a search.
+// "X:\...": a path that names its file without a search (the installer's
+// folders all have a drive letter).
 bool IsFullPath(const std::u16string& path) {
-  return (path.size() > 3 && path[1] == u':' && path[2] == u'\\') ||
-         (path.size() > 2 && path[0] == u'\\' && path[1] == u'\\');
+  return path.size() > 3 && path[1] == u':' && path[2] == u'\\';
 }
 
 }  // namespace

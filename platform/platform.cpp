@@ -12,8 +12,13 @@ Platform& Platform::Current() {
 }
 
 std::u16string ProgramCommandLine(const std::u16string& program, const std::u16string& arguments) {
-  std::u16string line = u"\"" + program + u"\"";
-  if (!arguments.empty()) line += u" " + arguments;
+  std::u16string line(1, u'"');
+  line += program;
+  line += u'"';
+  if (!arguments.empty()) {
+    line += u' ';
+    line += arguments;
+  }
   return line;
 }
 

@@ -11,24 +11,23 @@ constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 
 }  // namespace
 
+FARPROC KernelFunction(const char* name) {
+  return ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name);
+}
+
 void RestrictDllSearch() {
-  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  if (kernel == nullptr) return;
   using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-  using SetDllDirectoryFunction = BOOL(WINAPI*)(const wchar_t*);
   const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDefault != nullptr && setDefault(kSearchSystem32)) return;
-  const auto setDirectory = reinterpret_cast<SetDllDirectoryFunction>(
-      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryW")));
-  if (setDirectory != nullptr) setDirectory(L"");
+      reinterpret_cast<void*>(KernelFunction("SetDefaultDllDirectories")));
+  if (setDefault == nullptr || !setDefault(kSearchSystem32)) ::SetDllDirectoryW(L"");
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   const HMODULE module = ::LoadLibraryExW(name, nullptr, kSearchSystem32);
-  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  if (module != nullptr) return module;
   // A system without the search flags refuses them: name the file by its
-  // full path in the system folder instead.
+  // full path in the system folder instead (where the DLL is missing this
+  // fails again).
   wchar_t path[MAX_PATH];
   const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
   if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;

@@ -17,10 +17,14 @@ namespace veziv::win32 {
 // Makes the system folder the only place the process's later DLL loads
 // search, those the shell and the common controls make on their own
 // included: SetDefaultDllDirectories where the system has it (looked up
-// here, since older systems lack it), otherwise SetDllDirectoryW(L""),
-// which at least takes the current folder out of the search. Runs before
-// the C runtime starts and so uses nothing of it.
+// here, since older systems lack it), otherwise SetDllDirectoryW(L"")
+// (Windows XP SP1 on), which at least takes the current folder out of the
+// search. Runs before the C runtime starts and so uses nothing of it.
 void RestrictDllSearch();
+
+// Function `name` of kernel32, looked up at run time for what older
+// systems lack; nullptr where it is missing.
+FARPROC KernelFunction(const char* name);
 
 // The system DLL `name` (a file name such as L"winmm.dll") from the system
 // folder and nowhere else; nullptr when it cannot be loaded.

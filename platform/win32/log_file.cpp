@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/dll_search.h"
+
 namespace veziv::win32 {
 namespace {
 
@@ -41,8 +43,8 @@ using FinalPathFunction = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
 // characters, the "\\?\" prefix included); its length, 0 when it cannot tell
 // (systems before Vista lack the call).
 DWORD FinalPath(HANDLE handle, wchar_t* path) {
-  const auto function = reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  const auto function = reinterpret_cast<FinalPathFunction>(
+      reinterpret_cast<void*>(KernelFunction("GetFinalPathNameByHandleW")));
   const DWORD length = function != nullptr ? function(handle, path, kPathCapacity, 0) : 0;
   return length < kPathCapacity ? length : 0;
 }
@@ -54,8 +56,7 @@ DWORD FinalPath(HANDLE handle, wchar_t* path) {
 bool IsPlainLogFile(HANDLE file, const wchar_t* folder, const wchar_t* name) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-      ::GetFileType(file) != FILE_TYPE_DISK) {
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return false;
   }
   const HANDLE dir = ::CreateFileW(folder, FILE_READ_ATTRIBUTES,
@@ -91,8 +92,6 @@ std::unique_ptr<LogFile> CreateLogFile(const std::u16string& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool made = file != INVALID_HANDLE_VALUE;
   if (!made) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return nullptr;
     // An old log, or whatever else took the name: opened as it is (not
     // emptied, a Windows link opened as itself) and looked at through the
     // handle before anything is written.

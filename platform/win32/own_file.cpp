@@ -1,19 +1,17 @@
 #include "platform/win32/own_file.h"
 
 #include <algorithm>
-#include <string>
 
 namespace veziv::win32 {
 
 HANDLE OpenOwnFile() {
-  // Room for the longest path the system has.
-  std::u16string path(32768, u'\0');
-  auto* wide = reinterpret_cast<wchar_t*>(path.data());
-  const DWORD length = ::GetModuleFileNameW(nullptr, wide, static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) return INVALID_HANDLE_VALUE;
+  // The installer's paths are ANSI paths, never longer than MAX_PATH.
+  wchar_t path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
   // No FILE_SHARE_WRITE and no FILE_SHARE_DELETE: a rename needs delete
   // access, so neither writing, renaming nor deleting is let in.
-  return ::CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  return ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

@@ -4,7 +4,7 @@
 
 namespace veziv::win32 {
 
-std::uint32_t StartProgramFile(const std::u16string& program, const std::u16string& commandLine,
+std::uint32_t StartProgramFile(const char16_t* program, const std::u16string& commandLine,
                                int windowStyle) {
   // The wide calls take the paths exactly as the installer holds them.
   std::u16string line = commandLine;  // CreateProcessW writes into it
@@ -13,7 +13,7 @@ std::uint32_t StartProgramFile(const std::u16string& program, const std::u16stri
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(windowStyle);
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(reinterpret_cast<const wchar_t*>(program.c_str()),
+  if (!::CreateProcessW(reinterpret_cast<const wchar_t*>(program),
                         reinterpret_cast<wchar_t*>(line.data()), nullptr, nullptr, FALSE, 0,
                         nullptr, nullptr, &startup, &process)) {
     return 0;

@@ -15,8 +15,9 @@ namespace veziv::win32 {
 
 // Starts the program file `program` (a full path) with the command line
 // `commandLine`, in window style `windowStyle`, without waiting; the new
-// process identifier, 0 when it could not be started.
-std::uint32_t StartProgramFile(const std::u16string& program, const std::u16string& commandLine,
+// process identifier, 0 when it could not be started. A null `program` has
+// the system take the program from the command line, searching for it.
+std::uint32_t StartProgramFile(const char16_t* program, const std::u16string& commandLine,
                                int windowStyle);
 
 }  // namespace veziv::win32

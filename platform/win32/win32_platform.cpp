@@ -281,24 +281,13 @@ class Win32Platform final : public Platform {
   std::uint32_t CurrentProcessId() override { return ::GetCurrentProcessId(); }
 
   std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
-    std::string line = ToAnsi(commandLine);  // CreateProcessA may write into it
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(windowStyle);
-    PROCESS_INFORMATION process = {};
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-      return 0;
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return process.dwProcessId;
+    return win32::StartProgramFile(nullptr, commandLine, windowStyle);
   }
 
   std::uint32_t StartProgram(const std::u16string& program, const std::u16string& arguments,
                              int windowStyle) override {
-    return win32::StartProgramFile(program, ProgramCommandLine(program, arguments), windowStyle);
+    return win32::StartProgramFile(program.c_str(), ProgramCommandLine(program, arguments),
+                                   windowStyle);
   }
 
   bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) override {
