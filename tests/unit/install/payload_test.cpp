@@ -287,19 +287,21 @@ TEST(ReadPayloadTest, TooLargeOrMissingFileFails) {
 }
 
 // The file the process was started from, as a back end that holds it
-// since the start hands it out, whatever the path names by now.
+// since the start hands it out, whatever the path names by now; nullopt
+// when it holds none.
 class StartedFile : public ForwardingPlatform {
  public:
-  explicit StartedFile(Bytes started) : started_(std::move(started)) {}
+  explicit StartedFile(std::optional<Bytes> started) : started_(std::move(started)) {}
   std::optional<Bytes> ReadOwnFile(const std::u16string& path, std::size_t maxSize) override {
     paths.push_back(path);
-    if (started_.size() > maxSize) return std::nullopt;
+    bounds.push_back(maxSize);
     return started_;
   }
   std::vector<std::u16string> paths;
+  std::vector<std::size_t> bounds;
 
  private:
-  Bytes started_;
+  std::optional<Bytes> started_;
 };
 
 TEST(ReadOwnPayloadTest, ReadsTheStartedFileNotWhatThePathNamesNow) {
@@ -312,19 +314,22 @@ TEST(ReadOwnPayloadTest, ReadsTheStartedFileNotWhatThePathNamesNow) {
   ASSERT_TRUE(ReadOwnPayload(dir.Win("setup.exe"), out));
   EXPECT_EQ(out, member);
   EXPECT_EQ(started.paths, std::vector<std::u16string>{dir.Win("setup.exe")});
+  EXPECT_EQ(started.bounds, std::vector<std::size_t>{kMaxInstallerSize});
 }
 
 TEST(ReadOwnPayloadTest, FailsAsReadPayloadDoes) {
   ScratchFolder dir;
-  Bytes big = Installer(15000, Scrambled(Pattern(600, 2)));
-  big.resize(static_cast<std::size_t>(kMaxInstallerSize) + 1, 0);
-  const Bytes cases[] = {big, Bytes(20000, 0),
-                         Installer(15000, Scrambled(Pattern(600, 2)), {}, false)};
-  for (const Bytes& file : cases) {
+  WriteHostFile(dir.Host("setup.exe"), Installer(15000, Scrambled(Pattern(600, 9))));
+  const std::optional<Bytes> cases[] = {
+      std::nullopt,  // not held, unreadable or too large
+      Bytes(20000, 0),
+      Installer(15000, Scrambled(Pattern(600, 2)), {}, false),
+  };
+  for (const std::optional<Bytes>& file : cases) {
     StartedFile started(file);
     ScopedPlatform use(started);
     Bytes out = {1};
-    EXPECT_FALSE(ReadOwnPayload(dir.Win("setup.exe"), out)) << file.size();
+    EXPECT_FALSE(ReadOwnPayload(dir.Win("setup.exe"), out)) << (file ? file->size() : 0);
     EXPECT_TRUE(out.empty());
   }
 }

@@ -24,7 +24,9 @@ TEST(LogFilePosixTest, SymbolicLinksAreNeverFollowed) {
     const std::filesystem::path log = scratch.host() / "Veziv_AR_Setup.log";
     const std::filesystem::path target = scratch.host() / "target";
     if (points == Points::kToFile) std::ofstream(target) << "precious";
-    if (points == Points::kToFifo) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    if (points == Points::kToFifo) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
     std::filesystem::create_symlink(target, log);
 
     EXPECT_EQ(Platform::System().CreateLog(scratch.Path(u"Veziv_AR_Setup.log")), nullptr)
@@ -35,7 +37,9 @@ TEST(LogFilePosixTest, SymbolicLinksAreNeverFollowed) {
       std::ifstream in(target);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
     }
-    if (points == Points::kToNothing) EXPECT_FALSE(std::filesystem::exists(target));
+    if (points == Points::kToNothing) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
   }
 }
 
