@@ -22,7 +22,7 @@ import time
 import unittest
 
 import install_e2e as e2e
-from driver_transcript import Box, parse, windows_path
+from driver_transcript import Box, parse, run_driver, windows_path
 
 DONE = e2e.DONE
 ARGS = None
@@ -123,7 +123,6 @@ class PlantedFiles(HijackCase):
         env = e2e.wine_env(self.prefix)
         env["WINEDLLOVERRIDES"] = "version,winmm=n,b"
         target = r"C:\Windowed"
-        from driver_transcript import run_driver
         t = run_driver(ARGS.driver, self.setup, None,
                        ["window", "sleep 1000", "click #103", "type #106 " + target, "click #120",
                         "box", "ok", "wait-exit"], timeout=90, env=env)
