@@ -1,7 +1,5 @@
 #include "platform/win32/dll_search.h"
 
-#include <cwchar>
-
 namespace veziv::win32 {
 namespace {
 
@@ -27,12 +25,12 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   if (module != nullptr) return module;
   // A system without the search flags refuses them: name the file by its
   // full path in the system folder instead (where the DLL is missing this
-  // fails again).
-  wchar_t path[MAX_PATH];
+  // fails again). The names are the installer's own, a few characters long.
+  wchar_t path[MAX_PATH + 16];
   const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;
+  if (length == 0 || length >= MAX_PATH) return nullptr;
   path[length] = L'\\';
-  std::wcscpy(path + length + 1, name);
+  ::lstrcpynW(path + length + 1, name, 15);
   return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 

@@ -40,8 +40,8 @@ constexpr DWORD kPathCapacity = 1024;
 using FinalPathFunction = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
 
 // The path the system resolved `handle` to, into `path` (kPathCapacity
-// characters, the "\\?\" prefix included); its length, 0 when it cannot tell
-// (systems before Vista lack the call).
+// characters, the "\\?\" prefix included); its length, 0 when it cannot
+// tell.
 DWORD FinalPath(HANDLE handle, wchar_t* path) {
   const auto function = reinterpret_cast<FinalPathFunction>(
       reinterpret_cast<void*>(KernelFunction("GetFinalPathNameByHandleW")));
@@ -52,13 +52,17 @@ DWORD FinalPath(HANDLE handle, wchar_t* path) {
 // Whether the file behind `file` is a plain file with one name, the one the
 // log has: `folder`'s final path, a backslash and `name`. The folder is
 // resolved the same way, so a temporary folder that is itself reached
-// through a junction or a short name still matches.
-bool IsPlainLogFile(HANDLE file, const wchar_t* folder, const wchar_t* name) {
+// through a junction or a short name still matches. `made`: the file was
+// made new by this process.
+bool IsPlainLogFile(HANDLE file, const wchar_t* folder, const wchar_t* name, bool made) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return false;
   }
+  // Systems before Vista cannot tell a handle's final path; nor have they
+  // symbolic links to files, so there a file made new is the log.
+  if (KernelFunction("GetFinalPathNameByHandleW") == nullptr) return made;
   const HANDLE dir = ::CreateFileW(folder, FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -99,7 +103,7 @@ std::unique_ptr<LogFile> CreateLogFile(const std::u16string& path) {
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
   }
-  if (!IsPlainLogFile(file, folder, name) || (!made && !::SetEndOfFile(file))) {
+  if (!IsPlainLogFile(file, folder, name, made) || (!made && !::SetEndOfFile(file))) {
     ::CloseHandle(file);
     return nullptr;
   }
