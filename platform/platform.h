@@ -83,12 +83,12 @@ struct LocalDate {
   int Day = 0;    // 1..31
 };
 
-// A log file this process made for itself: every line goes through the one
-// handle it was opened with, so nothing put at its path later is written.
 // The command line StartProgram gives `program`: its path in double quotes,
 // then a blank and `arguments` when there are any.
 std::u16string ProgramCommandLine(const std::u16string& program, const std::u16string& arguments);
 
+// A log file this process made for itself: every line goes through the one
+// handle it was opened with, so nothing put at its path later is written.
 class LogFile {
  public:
   virtual ~LogFile() = default;
