@@ -20,6 +20,8 @@ namespace {
 constexpr std::int32_t kDesktopIniAttributes = 0x26;  // hidden, system, archive
 constexpr std::int32_t kFolderAttributes = 0x11;      // read-only, directory
 constexpr int kCompletionText = 14;
+// The special folder that is the Windows folder, home of the registry editor.
+constexpr int kWindowsFolder = 0x24;
 
 void ShowError(const std::u16string& text, const std::u16string& title) {
   Platform::Current().ShowMessage(text, title, kMbOk | kMbIconError);
@@ -35,7 +37,7 @@ Bytes AnsiBytes(std::u16string_view text) {
 // included, is released when it returns, before the installation goes on.
 bool InstallPayload(const InstallState& state, const std::u16string& caption) {
   Bytes bytes;
-  if (!ReadPayload(state.SelfPath, bytes)) return false;
+  if (!ReadOwnPayload(state.SelfPath, bytes)) return false;
   Cls_GZip gzip;
   if (!gzip.UnPack(bytes)) return false;
   return ExtractFileSet(bytes, state.InstallDir, caption) >= 1;
@@ -87,7 +89,10 @@ Next IP1::RunInstall() {
 
   Controls.Form.Visible = false;
   system.ProcessPendingMessages();
-  if (IsOptionOn(5)) StartFile(folder + u"Veziv_AR.exe", kStartNormal);
+  if (IsOptionOn(5)) {
+    const std::u16string program = folder + u"Veziv_AR.exe";
+    StartFile(program, u"", kStartNormal, program);
+  }
 
   Exit = ExitStatus::kInstalled;
   return Next::EndProcess;
@@ -106,7 +111,12 @@ void IP1::ApplyRegistryTemplate() {
   const std::u16string filled = FillRegistryTemplate(text, State.InstallDir, system.Today());
   if (SaveFile(regPath, AnsiBytes(filled), -1, 0, 0) == 0) return;
 
-  const std::uint32_t editor = StartFile(u"regedit.exe /s " + AddQuotes(regPath), kStartHidden);
+  // The system's own editor, by its full path: an editor of the same name
+  // beside the installer is never the one started.
+  const std::u16string arguments = u"/s " + AddQuotes(regPath);
+  const std::uint32_t editor =
+      StartFile(AddBackslash(system.SpecialFolder(kWindowsFolder)) + u"regedit.exe", arguments,
+                kStartHidden, u"regedit.exe " + arguments);
   // The template is deleted right after the link commands: the editor must
   // have read it by then. An editor that hangs holds the installation up
   // for a minute at most.

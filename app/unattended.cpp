@@ -68,10 +68,14 @@ int UnattendedPlatform::ShowMessage(const std::u16string& text, const std::u16st
                                     std::uint32_t flags) {
   const std::u16string line = MessageLine(text, title, flags);
   target_.WriteDiagnostic(line);
-  log_ += target_.ToAnsi(line);
-  log_ += "\r\n";
-  target_.WriteFile(logPath_,
-                    ByteView(reinterpret_cast<const std::uint8_t*>(log_.data()), log_.size()));
+  if (!logTried_) {
+    logTried_ = true;
+    log_ = target_.CreateLog(logPath_);
+  }
+  if (log_ != nullptr) {
+    const std::string bytes = target_.ToAnsi(line) + "\r\n";
+    log_->Append(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
   return kIdOk;
 }
 

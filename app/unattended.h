@@ -5,7 +5,9 @@
 // it, so "/s /q d="C:\X"" installs silently into C:\X as "/s d="C:\X""
 // does. No message box is shown: each message, with its icon and title,
 // becomes one line of a log file and of standard error, and is taken as
-// answered with OK.
+// answered with OK. The log is made by the system's CreateLog, which never
+// writes through a link; where it cannot be made, standard error alone
+// carries the lines.
 
 #pragma once
 
@@ -41,12 +43,22 @@ class UnattendedPlatform : public ForwardingPlatform {
                        std::uint64_t lastWriteTime) override {
     return target_.WriteNewFile(path, data, lastWriteTime);
   }
+  // The installer's own file and the programs it starts, as the system
+  // protects them.
+  std::optional<Bytes> ReadOwnFile(const std::u16string& path, std::size_t maxSize) override {
+    return target_.ReadOwnFile(path, maxSize);
+  }
+  std::uint32_t StartProgram(const std::u16string& program, const std::u16string& arguments,
+                             int windowStyle) override {
+    return target_.StartProgram(program, arguments, windowStyle);
+  }
 
  private:
   std::u16string logPath_;
-  // The whole log of this run, written anew with each message: the log
-  // holds the messages of the last run that showed any.
-  std::string log_;
+  // Made by the first message, so that a run that shows none leaves the
+  // last run's log as it was; its lines then replace that log's.
+  std::unique_ptr<LogFile> log_;
+  bool logTried_ = false;
 };
 
 }  // namespace veziv

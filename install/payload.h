@@ -60,4 +60,12 @@ bool CutAtTrailer(Bytes& payload);
 // unscramble.
 bool ReadPayload(const std::u16string& SelfPath, Bytes& member);
 
+// ReadPayload of the installer's own file, as the installation reads it:
+// the file is read through Platform::ReadOwnFile, on Windows the handle held
+// since the process started, which nobody may write, rename or delete
+// meanwhile, so the payload installed is that of the file the user started,
+// whatever `SelfPath` names by now. The attributes of `SelfPath` are cleared
+// as LoadFile clears them.
+bool ReadOwnPayload(const std::u16string& SelfPath, Bytes& member);
+
 }  // namespace veziv

@@ -22,7 +22,8 @@ class ForwardingPlatform : public Platform {
     return target_.FindFirst(pattern);
   }
   // PathEntry and WriteNewFile are left to the base, which asks FindFirst
-  // and WriteFile: a test that replaces those replaces these too.
+  // and WriteFile: a test that replaces those replaces these too. So are
+  // ReadOwnFile (ReadFile) and StartProgram (StartProcess).
   std::optional<std::vector<FindEntry>> FindAll(const std::u16string& pattern) override {
     return target_.FindAll(pattern);
   }
@@ -41,6 +42,9 @@ class ForwardingPlatform : public Platform {
   }
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     return target_.SetLastWriteTime(path, fileTime);
+  }
+  std::unique_ptr<LogFile> CreateLog(const std::u16string& path) override {
+    return target_.CreateLog(path);
   }
   std::uint32_t AnsiCodePage() override { return target_.AnsiCodePage(); }
   std::string ToAnsi(std::u16string_view text) override { return target_.ToAnsi(text); }

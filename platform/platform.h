@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,6 +83,19 @@ struct LocalDate {
   int Day = 0;    // 1..31
 };
 
+// The command line StartProgram gives `program`: its path in double quotes,
+// then a blank and `arguments` when there are any.
+std::u16string ProgramCommandLine(const std::u16string& program, const std::u16string& arguments);
+
+// A log file this process made for itself: every line goes through the one
+// handle it was opened with, so nothing put at its path later is written.
+class LogFile {
+ public:
+  virtual ~LogFile() = default;
+  // Appends `bytes`; false when they could not all be written.
+  virtual bool Append(ByteView bytes) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -138,6 +152,20 @@ class Platform {
   }
   // Sets the last-write time (Windows FILETIME) of an existing file.
   virtual bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) = 0;
+  // The installer's own file, whose path is `path`, read whole (at most
+  // maxSize bytes, as ReadFile). A back end that opened the file the process
+  // was started from when it started, shared with readers only, reads it
+  // through that handle whatever `path` names by now: the file that was
+  // started is the file read. The base reads `path`.
+  virtual std::optional<Bytes> ReadOwnFile(const std::u16string& path, std::size_t maxSize) {
+    return ReadFile(path, maxSize);
+  }
+  // The log file at `path`, made new by this call, or an old plain file of
+  // that name that nothing else names (one link, where its handle says it
+  // is), emptied. nullptr when neither holds (a link or a folder stands
+  // there, or the file cannot be made); what stands there is left untouched.
+  // The base keeps no log.
+  virtual std::unique_ptr<LogFile> CreateLog(const std::u16string& /*path*/) { return nullptr; }
 
   // --- Text ----------------------------------------------------------------
 
@@ -180,6 +208,15 @@ class Platform {
   // Starts `commandLine` with the given ShowWindow style without waiting;
   // the new process identifier, 0 when it could not be started.
   virtual std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) = 0;
+  // Starts the program file `program`, a full path handed to the system as
+  // the program to run, so that it is never searched for; its command line
+  // is the quoted path, then a blank and `arguments` when there are any.
+  // The new process identifier; 0 when it could not be started. The base
+  // hands that command line to StartProcess.
+  virtual std::uint32_t StartProgram(const std::u16string& program, const std::u16string& arguments,
+                                     int windowStyle) {
+    return StartProcess(ProgramCommandLine(program, arguments), windowStyle);
+  }
   // Waits at most `timeoutMs` for process `pid`, started by StartProcess, to
   // end. True when it has ended (or no longer exists); false on time-out.
   virtual bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) = 0;

@@ -34,6 +34,8 @@
 #include "platform/platform.h"
 #include "platform/posix/code_pages.h"
 #include "platform/posix/host_paths.h"
+#include "platform/posix/log_file.h"
+#include "platform/posix/own_file.h"
 #include "platform/posix/shell_link_store.h"
 
 extern char** environ;
@@ -434,6 +436,17 @@ class PosixPlatform final : public Platform {
     return ::close(fd) == 0 && ok;
   }
 
+  // Through the descriptor opened when the back end started.
+  std::optional<Bytes> ReadOwnFile(const std::u16string& /*path*/, std::size_t maxSize) override {
+    if (ownFile_ < 0) return std::nullopt;
+    return posix::ReadWholeFile(ownFile_, maxSize);
+  }
+
+  std::unique_ptr<LogFile> CreateLog(const std::u16string& path) override {
+    const std::optional<std::string> host = ToHostPath(path);
+    return host ? posix::CreateLogFile(*host) : nullptr;
+  }
+
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     const std::optional<std::string> host = ToHostPath(path);
     if (!host || HasWildcard(path)) return false;
@@ -694,6 +707,7 @@ class PosixPlatform final : public Platform {
 
   std::uint32_t codePage_ = 0;
   int instanceLock_ = -1;
+  int ownFile_ = posix::OpenOwnFile();  // held to the end of the process
 };
 
 // --- Special folders ----------------------------------------------------------

@@ -14,7 +14,11 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/dll_search.h"
 #include "platform/win32/folder_dialog.h"
+#include "platform/win32/log_file.h"
+#include "platform/win32/own_file.h"
+#include "platform/win32/process_start.h"
 #include "platform/win32/shell_link.h"
 #include "platform/win32/window_view.h"
 
@@ -83,23 +87,8 @@ class Win32Platform final : public Platform {
         ::CreateFileA(ToAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    LARGE_INTEGER size;
-    Bytes data;
-    bool ok = ::GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0 &&
-              static_cast<unsigned long long>(size.QuadPart) <= 0x7FFFFFFFULL &&
-              static_cast<unsigned long long>(size.QuadPart) <= maxSize;
-    if (ok) {
-      data.resize(static_cast<std::size_t>(size.QuadPart));
-      std::size_t done = 0;
-      while (ok && done < data.size()) {
-        DWORD read = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
-        ok = ::ReadFile(file, data.data() + done, chunk, &read, nullptr) != 0 && read > 0;
-        done += read;
-      }
-    }
+    std::optional<Bytes> data = win32::ReadWholeFile(file, maxSize);
     ::CloseHandle(file);
-    if (!ok) return std::nullopt;
     return data;
   }
 
@@ -116,6 +105,15 @@ class Win32Platform final : public Platform {
     const HANDLE file = OpenForWriting(path, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) return NewFile::kNotCreated;
     return WriteAndClose(file, data, lastWriteTime) ? NewFile::kWritten : NewFile::kFailed;
+  }
+
+  std::optional<Bytes> ReadOwnFile(const std::u16string& /*path*/, std::size_t maxSize) override {
+    if (ownFile_ == INVALID_HANDLE_VALUE) return std::nullopt;
+    return win32::ReadWholeFile(ownFile_, maxSize);
+  }
+
+  std::unique_ptr<LogFile> CreateLog(const std::u16string& path) override {
+    return win32::CreateLogFile(path);
   }
 
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
@@ -216,7 +214,7 @@ class Win32Platform final : public Platform {
   }
 
   std::int32_t IsUserAdmin() override {
-    const HMODULE setupapi = ::LoadLibraryA("setupapi.dll");
+    const HMODULE setupapi = win32::LoadSystemLibrary(L"setupapi.dll");
     if (setupapi == nullptr) return 0;
     using IsUserAdminFunction = BOOL(WINAPI*)();
     const auto function =
@@ -283,19 +281,13 @@ class Win32Platform final : public Platform {
   std::uint32_t CurrentProcessId() override { return ::GetCurrentProcessId(); }
 
   std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
-    std::string line = ToAnsi(commandLine);  // CreateProcessA may write into it
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(windowStyle);
-    PROCESS_INFORMATION process = {};
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-      return 0;
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return process.dwProcessId;
+    return win32::StartProgramFile(nullptr, commandLine, windowStyle);
+  }
+
+  std::uint32_t StartProgram(const std::u16string& program, const std::u16string& arguments,
+                             int windowStyle) override {
+    return win32::StartProgramFile(program.c_str(), ProgramCommandLine(program, arguments),
+                                   windowStyle);
   }
 
   bool WaitForProcessEnd(std::uint32_t pid, std::uint32_t timeoutMs) override {
@@ -358,7 +350,15 @@ class Win32Platform final : public Platform {
   }
 
   void PlayResourceSound(int number) override {
-    ::PlaySoundA(MAKEINTRESOURCEA(number), ::GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+    // winmm is no KnownDLL: loaded from the system folder when needed.
+    const HMODULE winmm = win32::LoadSystemLibrary(L"winmm.dll");
+    if (winmm == nullptr) return;
+    using PlaySoundFunction = BOOL(WINAPI*)(const char*, HMODULE, DWORD);
+    const auto play = reinterpret_cast<PlaySoundFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(winmm, "PlaySoundA")));
+    if (play != nullptr) {
+      play(MAKEINTRESOURCEA(number), ::GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+    }
   }
 
   bool RunWindow(WindowEvents& events) override {
@@ -417,6 +417,9 @@ class Win32Platform final : public Platform {
   }
 
   HANDLE instanceMutex_ = nullptr;
+  // The installer's own file, held from the first use of the back end (the
+  // process's start) to its end.
+  HANDLE ownFile_ = win32::OpenOwnFile();
 };
 
 }  // namespace

@@ -57,12 +57,16 @@ class InstallPlatform : public ForwardingPlatform {
   std::u16string SpecialFolder(int csidl) override {
     if (csidl == 0x00) return scratch_.Path(u"Desktop");
     if (csidl == 0x02) return scratch_.Path(u"Start Menu\\Programs");
+    if (csidl == 0x24) return u"C:\\Windows";
     return target_.SpecialFolder(csidl);
   }
   std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
     events.push_back("start " + std::to_string(windowStyle) + " " + Utf8(commandLine));
-    if (StartsWithNoCase(commandLine, u"regedit.exe")) {
-      std::optional<Bytes> bytes = target_.ReadFile(StripQuotes(commandLine.substr(15)));
+    // Programs are started by their full path, quoted at the head of the
+    // command line.
+    const std::u16string editor = u"\"C:\\Windows\\regedit.exe\" /s ";
+    if (commandLine.rfind(editor, 0) == 0) {
+      std::optional<Bytes> bytes = target_.ReadFile(StripQuotes(commandLine.substr(editor.size())));
       if (bytes) templateSeenByEditor.assign(bytes->begin(), bytes->end());
       return kEditorPid;
     }
@@ -177,7 +181,7 @@ TEST_F(RunInstallTest, InstallsEverythingInOrderAndEnds) {
   const std::string desktop = Utf8(scratch_.Path(u"Desktop\\Veziv_AR.lnk"));
   const std::string group = Utf8(scratch_.Path(u"Start Menu\\Programs\\Veziv_AR\\Veziv_AR.lnk"));
   const std::vector<std::string> expected = {
-      "start 0 regedit.exe /s \"" + TargetPath(u"C3.reg") + "\"",
+      "start 0 \"C:\\Windows\\regedit.exe\" /s \"" + TargetPath(u"C3.reg") + "\"",
       "wait 777 60000",
       "link " + desktop,
       "link " + group,
@@ -185,7 +189,7 @@ TEST_F(RunInstallTest, InstallsEverythingInOrderAndEnds) {
       "attributes 17 " + dir,
       "box Installation is successfully completed!",
       "pump",
-      "start 1 " + TargetPath(u"Veziv_AR.exe"),
+      "start 1 \"" + TargetPath(u"Veziv_AR.exe") + "\"",
       "box Error Zodaz File: \r\n" + TargetPath(u"Veziv_AR.exe"),
   };
   // Extraction clears attributes of files it replaces: only the calls that

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "install/install_fixture.h"
 #include "shell/file_utils.h"
@@ -282,6 +284,54 @@ TEST(ReadPayloadTest, TooLargeOrMissingFileFails) {
   EXPECT_TRUE(ReadPayload(dir.Win("big.exe"), out));
   EXPECT_FALSE(ReadPayload(dir.Win("missing.exe"), out));
   EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The file the process was started from, as a back end that holds it
+// since the start hands it out, whatever the path names by now; nullopt
+// when it holds none.
+class StartedFile : public ForwardingPlatform {
+ public:
+  explicit StartedFile(std::optional<Bytes> started) : started_(std::move(started)) {}
+  std::optional<Bytes> ReadOwnFile(const std::u16string& path, std::size_t maxSize) override {
+    paths.push_back(path);
+    bounds.push_back(maxSize);
+    return started_;
+  }
+  std::vector<std::u16string> paths;
+  std::vector<std::size_t> bounds;
+
+ private:
+  std::optional<Bytes> started_;
+};
+
+TEST(ReadOwnPayloadTest, ReadsTheStartedFileNotWhatThePathNamesNow) {
+  ScratchFolder dir;
+  const Bytes member = Pattern(600, 7);
+  WriteHostFile(dir.Host("setup.exe"), Installer(15000, Scrambled(Pattern(600, 9))));
+  StartedFile started(Installer(15000, Scrambled(member)));
+  ScopedPlatform use(started);
+  Bytes out;
+  ASSERT_TRUE(ReadOwnPayload(dir.Win("setup.exe"), out));
+  EXPECT_EQ(out, member);
+  EXPECT_EQ(started.paths, std::vector<std::u16string>{dir.Win("setup.exe")});
+  EXPECT_EQ(started.bounds, std::vector<std::size_t>{kMaxInstallerSize});
+}
+
+TEST(ReadOwnPayloadTest, FailsAsReadPayloadDoes) {
+  ScratchFolder dir;
+  WriteHostFile(dir.Host("setup.exe"), Installer(15000, Scrambled(Pattern(600, 9))));
+  const std::optional<Bytes> cases[] = {
+      std::nullopt,  // not held, unreadable or too large
+      Bytes(20000, 0),
+      Installer(15000, Scrambled(Pattern(600, 2)), {}, false),
+  };
+  for (const std::optional<Bytes>& file : cases) {
+    StartedFile started(file);
+    ScopedPlatform use(started);
+    Bytes out = {1};
+    EXPECT_FALSE(ReadOwnPayload(dir.Win("setup.exe"), out)) << (file ? file->size() : 0);
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 TEST(ReadPayloadTest, ProgramImageHoldsNoMarker) {

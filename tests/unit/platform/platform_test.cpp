@@ -330,6 +330,25 @@ TEST(PlatformProcess, SystemFacts) {
   EXPECT_TRUE(StartsWithNoCase(system.LanguageName(0x0C07), u"German"));
 }
 
+// The program's own file comes through what the back end opened at its
+// start, whatever path is named, and within the bound alone.
+TEST(PlatformProcess, OwnFileIsTheRunningProgramsWhateverThePath) {
+  Platform& system = Platform::System();
+  const std::u16string base = AddBackslash(system.ExecutableFolder()) + system.ExecutableBaseName();
+  std::optional<FindEntry> entry = system.PathEntry(base + u".exe");
+  if (!entry) entry = system.PathEntry(base);
+  ASSERT_TRUE(entry);
+  const std::optional<Bytes> own = system.ReadOwnFile(u"C:\\no such installer.exe", kAnySize);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->size(), entry->size);
+  // A Windows program or an ELF one, as the build makes it.
+  ASSERT_GE(own->size(), 4u);
+  EXPECT_TRUE(((*own)[0] == 'M' && (*own)[1] == 'Z') ||
+              ((*own)[0] == 0x7F && (*own)[1] == 'E' && (*own)[2] == 'L' && (*own)[3] == 'F'));
+  EXPECT_FALSE(system.ReadOwnFile(base, own->size() - 1));
+  EXPECT_TRUE(system.ReadOwnFile(base, own->size()));
+}
+
 TEST(PlatformProcess, StartProcessOfMissingProgramGivesZero) {
   EXPECT_EQ(Platform::System().StartProcess(u"C:\\no\\such\\program.exe", 1), 0u);
   EXPECT_EQ(Platform::System().StartProcess(u"", 1), 0u);

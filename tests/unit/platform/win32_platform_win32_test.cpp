@@ -1,10 +1,13 @@
 // What only the Windows back end can show here: a program started through
-// CreateProcessA runs, and the resources of the running module are read by
+// CreateProcess runs, the program's own file is held against changes, and
+// the resources of the running module are read by
 // type name and number.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/platform.h"
@@ -29,6 +32,24 @@ TEST(Win32Platform, StartProcessRunsACommandLineWithoutWaiting) {
   EXPECT_TRUE(seen);
   // Give cmd.exe time to close the file before the folder goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// Held since the back end started, the program's own file is shared with
+// readers only: Windows refuses to write, rename or delete it.
+TEST(Win32Platform, OwnFileCannotBeWrittenRenamedOrDeleted) {
+  Platform& system = Platform::System();
+  ASSERT_TRUE(system.ReadOwnFile(u"", kAnySize));
+  const std::filesystem::path own(AddBackslash(system.ExecutableFolder()) +
+                                  system.ExecutableBaseName() + u".exe");
+  ASSERT_TRUE(std::filesystem::is_regular_file(own));
+  EXPECT_FALSE(std::ofstream(own, std::ios::binary | std::ios::app).is_open());
+  std::error_code error;
+  const std::filesystem::path moved = own.parent_path() / "moved-away.exe";
+  std::filesystem::rename(own, moved, error);
+  EXPECT_TRUE(error);
+  EXPECT_FALSE(std::filesystem::remove(own, error));
+  EXPECT_TRUE(std::filesystem::is_regular_file(own));
+  EXPECT_FALSE(std::filesystem::exists(moved));
 }
 
 TEST(Win32Platform, ResourceTypeNamesIgnoreCase) {
