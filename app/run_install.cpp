@@ -130,13 +130,13 @@ void IP1::ApplyRegistryTemplate(const std::optional<Bytes>& Template) {
   // the path: in a folder others may write to, the filled template goes to
   // a fresh folder of its own that only administrators can change.
   const std::u16string root = StripTrailingBackslashes(State.InstallDir);
-  std::optional<std::u16string> privateFolder;
+  std::u16string privateFolder;
   if (!system.OnlyAdministratorsWrite(root)) {
     privateFolder = CreatePrivateFolder();
-    if (!privateFolder) return;
+    if (privateFolder.empty()) return;
   }
-  const std::u16string regPath =
-      AddBackslash(privateFolder ? *privateFolder : root) + std::u16string(kRegistryTemplateName);
+  const std::u16string regPath = AddBackslash(privateFolder.empty() ? root : privateFolder) +
+                                 std::u16string(kRegistryTemplateName);
   if (SaveFile(regPath, filled, -1, 0, 0) != 0) {
     const std::uint32_t editor = StartFile(u"regedit.exe /s " + AddQuotes(regPath), kStartHidden);
     // The template is deleted right after the link commands: the editor
@@ -144,9 +144,9 @@ void IP1::ApplyRegistryTemplate(const std::optional<Bytes>& Template) {
     // installation up for a minute at most.
     if (editor != 0) system.WaitForProcessEnd(editor, kRegistryEditorWaitMs);
   }
-  if (privateFolder) {
+  if (!privateFolder.empty()) {
     ForceDeleteFile(regPath);
-    system.RemoveFolder(*privateFolder);
+    system.RemoveFolder(privateFolder);
   }
 }
 

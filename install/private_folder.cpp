@@ -1,7 +1,6 @@
 #include "install/private_folder.h"
 
 #include "platform/platform.h"
-#include "shell/file_utils.h"
 #include "shell/text.h"
 
 namespace veziv {
@@ -14,20 +13,23 @@ constexpr int kAttempts = 100;
 
 }  // namespace
 
-std::optional<std::u16string> CreatePrivateFolder() {
+std::u16string CreatePrivateFolder() {
   Platform& system = Platform::Current();
-  const std::u16string windows = system.SpecialFolder(kWindowsFolder);
-  if (windows.empty()) return std::nullopt;
+  std::u16string path = system.SpecialFolder(kWindowsFolder);
+  if (path.empty()) return path;
   // Anyone may make folders in the Windows temp folder, but not change one
   // made with the protected rules; the creation fails where a name is
   // taken, so the folder made is ours.
-  const std::u16string stem = AddBackslash(windows) + u"Temp\\Veziv_AR_Setup." +
-                              DecimalText(system.CurrentProcessId()) + u".";
+  path += u"\\Temp\\Veziv_AR_Setup.";
+  path += DecimalText(system.CurrentProcessId());
+  path += u'.';
+  const std::size_t stem = path.size();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::u16string path = stem + DecimalText(attempt);
+    path.resize(stem);
+    path += DecimalText(attempt);
     if (system.CreateProtectedFolder(path)) return path;
   }
-  return std::nullopt;
+  return std::u16string();
 }
 
 }  // namespace veziv

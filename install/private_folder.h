@@ -5,14 +5,13 @@
 
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace veziv {
 
 // Makes a new folder with the protected access rules in the Windows
 // folder's Temp, under a name nobody has used (a name already taken, even
-// by a link, is passed over). Its path, or nullopt when none can be made.
-std::optional<std::u16string> CreatePrivateFolder();
+// by a link, is passed over). Its path, or empty when none can be made.
+std::u16string CreatePrivateFolder();
 
 }  // namespace veziv

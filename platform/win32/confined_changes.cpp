@@ -12,7 +12,7 @@ constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // when this goes.
 class CheckedEntry {
  public:
-  CheckedEntry(const HeldFolders& held, const std::wstring& path, DWORD access, DWORD share)
+  CheckedEntry(const HeldFolders& held, const std::u16string& path, DWORD access, DWORD share)
       : handle_(OpenEntry(path, access, share)) {
     if (handle_ != INVALID_HANDLE_VALUE && !held.IsEntryItself(handle_)) {
       ::CloseHandle(handle_);
@@ -36,38 +36,36 @@ class CheckedEntry {
 bool CreateConfinedFolder(const Confinement& confinement, const std::u16string& path) {
   HeldFolders held;
   if (confinement.Covers(path) && !held.Hold(confinement, path)) return false;
-  return CreateProtectedDirectory(Wide(path).c_str());
+  return CreateProtectedDirectory(Wide(path));
 }
 
 bool SetConfinedAttributes(const Confinement& confinement, const std::u16string& path,
                            std::uint32_t attributes) {
   HeldFolders held;
   if (!held.Hold(confinement, path)) return false;
-  const std::wstring wide = Wide(path);
   // Held without leave to delete: the path names the entry checked until
   // the attributes are set.
-  const CheckedEntry entry(held, wide, FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareAllButDelete);
-  return entry.ok() && ::SetFileAttributesW(wide.c_str(), attributes) != 0;
+  const CheckedEntry entry(held, path, FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareAllButDelete);
+  return entry.ok() && ::SetFileAttributesW(Wide(path), attributes) != 0;
 }
 
 bool RemoveConfinedFile(const Confinement& confinement, const std::u16string& path) {
   HeldFolders held;
   if (!held.Hold(confinement, path)) return false;
-  const std::wstring wide = Wide(path);
   {
-    const CheckedEntry entry(held, wide, FILE_READ_ATTRIBUTES, kShareAll);
+    const CheckedEntry entry(held, path, FILE_READ_ATTRIBUTES, kShareAll);
     if (!entry.ok()) return false;
   }
   // Windows deletes a link itself, never what it points to; the check above
   // is for Wine, where deleting a Unix link may reach its target.
-  return ::DeleteFileW(wide.c_str()) != 0;
+  return ::DeleteFileW(Wide(path)) != 0;
 }
 
 bool SetConfinedTime(const Confinement& confinement, const std::u16string& path,
                      const FILETIME& time) {
   HeldFolders held;
   if (!held.Hold(confinement, path)) return false;
-  const CheckedEntry entry(held, Wide(path), FILE_WRITE_ATTRIBUTES, kShareAll);
+  const CheckedEntry entry(held, path, FILE_WRITE_ATTRIBUTES, kShareAll);
   return entry.ok() && ::SetFileTime(entry.handle(), nullptr, nullptr, &time) != 0;
 }
 
@@ -75,14 +73,13 @@ HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16stri
                               bool newOnly) {
   HeldFolders held;
   if (!held.Hold(confinement, path)) return INVALID_HANDLE_VALUE;
-  const std::wstring wide = Wide(path);
   constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   if (!newOnly) {
     // Opened as it is, checked, and only then cut: a file replaced by a link
     // is refused before anything is written, and the link's target is never
     // cut.
     const HANDLE file =
-        ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+        ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       if (held.IsEntryItself(file) && ::SetEndOfFile(file)) return file;
       ::CloseHandle(file);
@@ -92,7 +89,7 @@ HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16stri
   }
   // CREATE_NEW makes a file only where no name is, a link's included, in a
   // folder that was checked and is held: what it makes is the file itself.
-  return ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+  return ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
 }
 
 }  // namespace veziv::win32

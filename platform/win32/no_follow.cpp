@@ -1,5 +1,6 @@
 #include "platform/win32/no_follow.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/text.h"
@@ -36,21 +37,13 @@ FinalPathFunction FinalPathName() {
   return function;
 }
 
-// The handle's final path; empty where the system cannot tell it.
-std::wstring FinalPath(HANDLE handle) {
+// The handle's final path into `buffer`; its length, 0 where the system
+// cannot tell it or it does not fit.
+DWORD FinalPath(HANDLE handle, char16_t* buffer, DWORD size) {
   const FinalPathFunction function = FinalPathName();
-  if (function == nullptr) return {};
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = function(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length + 1);
-  }
-  return {};
+  if (function == nullptr) return 0;
+  const DWORD length = function(handle, reinterpret_cast<wchar_t*>(buffer), size, 0);
+  return length < size ? length : 0;
 }
 
 bool HandleIsReparsePoint(HANDLE handle) {
@@ -59,25 +52,17 @@ bool HandleIsReparsePoint(HANDLE handle) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::u16string_view Text(const std::wstring& text) {
-  return std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
-}
-
 }  // namespace
 
-std::wstring Wide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
-
-HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD share) {
-  return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+HANDLE OpenEntry(const std::u16string& path, DWORD access, DWORD share) {
+  return ::CreateFileW(Wide(path), access, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-bool IsReparsePoint(const std::wstring& path) {
+bool IsReparsePoint(const std::u16string& path) {
   // The attributes of the path itself: Wine shows a Unix link to a folder
   // this way, though not on a handle.
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -103,51 +88,51 @@ bool Confinement::Closes(const std::u16string& path) const {
 }
 
 HeldFolders::~HeldFolders() {
-  for (HANDLE handle : handles_) ::CloseHandle(handle);
+  while (held_ > 0) ::CloseHandle(handles_[--held_]);
 }
 
 bool HeldFolders::Hold(const Confinement& confinement, const std::u16string& path) {
-  // The components below the folder; the last is the entry itself.
-  std::vector<std::u16string_view> components;
-  const std::u16string_view rest = std::u16string_view(path).substr(confinement.folder().size());
+  std::u16string current = confinement.folder();
+  if (IsReparsePoint(current)) return false;
+  const std::u16string_view rest = std::u16string_view(path).substr(current.size());
+  // Walks the components below the folder; the last is the entry itself,
+  // which is left to the caller.
   std::size_t at = 0;
   while (at < rest.size()) {
     std::size_t end = at;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     const std::u16string_view part = rest.substr(at, end - at);
-    if (part == u"..") return false;  // not below the folder after all
-    if (!part.empty() && part != u".") components.push_back(part);
     at = end + 1;
-  }
-  if (components.empty()) return false;
-
-  std::wstring current = Wide(confinement.folder());
-  if (IsReparsePoint(current)) return false;
-  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (part.empty() || part == u".") continue;
+    if (part == u".." || held_ == kMaxDepth) return false;
     const HANDLE folder = OpenEntry(current, kHoldAccess, kShareAllButDelete);
     if (folder == INVALID_HANDLE_VALUE) return false;
-    handles_.push_back(folder);
+    handles_[held_++] = folder;
     // The installation folder is taken as it stands (its attributes told
     // whether it is a link); each folder below it must be where its path
     // says.
-    if (i > 0 && !IsEntryItself(folder)) return false;
-    lastFinal_ = FinalPath(folder);
-    const std::u16string_view name = AsStored(components[i]);
-    name_.assign(name.begin(), name.end());
-    current += L'\\';
-    current.append(components[i].begin(), components[i].end());
+    if (held_ > 1 && !IsEntryItself(folder)) return false;
+    finalLength_ = FinalPath(folder, final_, kFinalPathChars);
+    name_ = AsStored(part);
+    current += u'\\';
+    current += part;
   }
-  return true;
+  return held_ > 0;
 }
 
 bool HeldFolders::IsEntryItself(HANDLE entry) const {
   if (HandleIsReparsePoint(entry)) return false;
-  if (lastFinal_.empty()) return true;  // no final paths on this system
-  const std::wstring final = FinalPath(entry);
-  std::wstring expected = lastFinal_;
-  if (expected.empty() || expected.back() != L'\\') expected += L'\\';
-  expected += name_;
-  return SameFolded(Text(final), Text(expected));
+  if (finalLength_ == 0) return true;  // no final paths on this system
+  char16_t final[kFinalPathChars];
+  const std::u16string_view found(final, FinalPath(entry, final, kFinalPathChars));
+  // The folder's final path, a backslash (a drive's root has it already),
+  // the name.
+  std::u16string_view folder(final_, finalLength_);
+  const std::size_t separator = folder.back() == u'\\' ? 0 : 1;
+  return found.size() == folder.size() + separator + name_.size() &&
+         SameFolded(found.substr(0, folder.size()), folder) &&
+         (separator == 0 || found[folder.size()] == u'\\') &&
+         SameFolded(found.substr(folder.size() + separator), name_);
 }
 
 }  // namespace veziv::win32

@@ -17,7 +17,7 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace veziv::win32 {
 
@@ -49,8 +49,9 @@ class HeldFolders {
   ~HeldFolders();
 
   // Opens and checks every folder between the confined folder and `path`
-  // (which the confinement covers), the confined folder included. False,
-  // with nothing held, when one is a reparse point or cannot be opened.
+  // (which the confinement covers), the confined folder included. False
+  // when one is a reparse point or cannot be opened, or the path is deeper
+  // than any a Windows path of MAX_PATH characters can be.
   bool Hold(const Confinement& confinement, const std::u16string& path);
 
   // Whether `entry`, a handle opened on `path` with
@@ -58,23 +59,31 @@ class HeldFolders {
   // and found where its path says, in the last held folder.
   bool IsEntryItself(HANDLE entry) const;
 
-  // The entry's name as it goes into its folder.
-  const std::wstring& name() const { return name_; }
-
  private:
-  std::vector<HANDLE> handles_;
-  std::wstring lastFinal_;  // final path of the last held folder
-  std::wstring name_;
+  static constexpr int kMaxDepth = MAX_PATH / 2;
+  static constexpr DWORD kFinalPathChars = 1024;
+
+  HANDLE handles_[kMaxDepth];
+  int held_ = 0;
+  // The final path of the last held folder (none where the system cannot
+  // tell one), and the name, within the path being held, that the next
+  // entry goes by in it.
+  char16_t final_[kFinalPathChars];
+  DWORD finalLength_ = 0;
+  std::u16string_view name_;
 };
 
-// Opens `path` (a wide path) without following a reparse point at its end,
-// for `access`; folders too.
-HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD share);
+// Opens `path` without following a reparse point at its end, for `access`;
+// folders too.
+HANDLE OpenEntry(const std::u16string& path, DWORD access, DWORD share);
 
 // Whether `path` is itself a reparse point (a symbolic link, junction or
 // mount point).
-bool IsReparsePoint(const std::wstring& path);
+bool IsReparsePoint(const std::u16string& path);
 
-std::wstring Wide(const std::u16string& text);
+// The text as the wide entry points take it.
+inline const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 }  // namespace veziv::win32

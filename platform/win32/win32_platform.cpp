@@ -149,13 +149,13 @@ class Win32Platform final : public Platform {
   bool IsLink(const std::u16string& path) override {
     // "C:" alone is the drive's current folder, not its root.
     const bool drive = path.size() == 2 && path[1] == u':';
-    return win32::IsReparsePoint(win32::Wide(drive ? path + u'\\' : path));
+    return win32::IsReparsePoint(drive ? path + u'\\' : path);
   }
   bool OnlyAdministratorsWrite(const std::u16string& folder) override {
-    return win32::OnlyAdministratorsWrite(win32::Wide(folder).c_str());
+    return win32::OnlyAdministratorsWrite(win32::Wide(folder));
   }
   bool CreateProtectedFolder(const std::u16string& path) override {
-    return win32::CreateProtectedDirectory(win32::Wide(path).c_str());
+    return win32::CreateProtectedDirectory(win32::Wide(path));
   }
   bool RemoveFolder(const std::u16string& path) override {
     return ::RemoveDirectoryA(ToAnsi(path).c_str()) != 0;
