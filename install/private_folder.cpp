@@ -15,18 +15,15 @@ constexpr int kAttempts = 100;
 
 std::u16string CreatePrivateFolder() {
   Platform& system = Platform::Current();
-  std::u16string path = system.SpecialFolder(kWindowsFolder);
-  if (path.empty()) return path;
+  const std::u16string windows = system.SpecialFolder(kWindowsFolder);
+  if (windows.empty()) return windows;
   // Anyone may make folders in the Windows temp folder, but not change one
   // made with the protected rules; the creation fails where a name is
   // taken, so the folder made is ours.
-  path += u"\\Temp\\Veziv_AR_Setup.";
-  path += DecimalText(system.CurrentProcessId());
-  path += u'.';
-  const std::size_t stem = path.size();
+  const std::u16string stem =
+      windows + u"\\Temp\\Veziv_AR_Setup." + DecimalText(system.CurrentProcessId()) + u".";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    path.resize(stem);
-    path += DecimalText(attempt);
+    const std::u16string path = stem + DecimalText(attempt);
     if (system.CreateProtectedFolder(path)) return path;
   }
   return std::u16string();

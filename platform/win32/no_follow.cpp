@@ -114,8 +114,8 @@ bool HeldFolders::Hold(const Confinement& confinement, const std::u16string& pat
     if (held_ > 1 && !IsEntryItself(folder)) return false;
     finalLength_ = FinalPath(folder, final_, kFinalPathChars);
     name_ = AsStored(part);
-    current += u'\\';
-    current += part;
+    current.push_back(u'\\');
+    current.append(part.data(), part.size());
   }
   return held_ > 0;
 }
