@@ -88,8 +88,14 @@ HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16stri
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE;
   }
   // CREATE_NEW makes a file only where no name is, a link's included, in a
-  // folder that was checked and is held: what it makes is the file itself.
-  return ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+  // folder that was checked and is held. Held, it can still be made a
+  // junction if it is empty and others may write to it: the new file is
+  // looked at too, and nothing is written where it did not land in place.
+  const HANDLE file =
+      ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE || held.IsEntryItself(file)) return file;
+  ::CloseHandle(file);
+  return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace veziv::win32
