@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/folder_security.h"
+#include "platform/win32/no_follow.h"
 #include "support/test_folder.h"
 
 namespace veziv {
@@ -74,6 +75,38 @@ TEST(FolderSecurity, AProtectedFolderIsMadeOnlyWhereNothingIs) {
   EXPECT_FALSE(system.CreateProtectedFolder(scratch.Path(u"file")));
   EXPECT_TRUE(system.RemoveFolder(scratch.Path(u"private")));
   EXPECT_FALSE(system.RemoveFolder(scratch.Path(u"private")));
+}
+
+// Which paths the confinement to C:\Apps\Veziv looks after: those below
+// the folder are checked; the folder, those on the way to it and those
+// below it are made with the protected rules.
+TEST(FolderSecurity, WhatTheConfinementCovers) {
+  win32::Confinement confinement;
+  confinement.Set(u"C:\\Apps\\Veziv\\");
+  struct Case {
+    std::u16string path;
+    bool covered;
+    bool closed;
+  };
+  const Case cases[] = {
+      {u"C:\\Apps\\Veziv\\a.txt", true, true},
+      {u"c:\\apps\\VEZIV\\docs\\readme.txt", true, true},
+      {u"C:\\Apps\\Veziv/docs", true, true},
+      {u"C:\\Apps\\Veziv", false, true},
+      {u"C:\\Apps\\Veziv\\", false, true},
+      {u"C:\\Apps", false, true},
+      {u"C:\\Apps\\Veziv2\\a.txt", false, false},
+      {u"C:\\Apps\\Vez", false, false},
+      {u"C:\\Other\\a.txt", false, false},
+      {u"D:\\Apps\\Veziv\\a.txt", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(confinement.Covers(c.path), c.covered) << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(confinement.Closes(c.path), c.closed) << std::string(c.path.begin(), c.path.end());
+  }
+  confinement.Set(u"");
+  EXPECT_FALSE(confinement.Covers(u"C:\\Apps\\Veziv\\a.txt"));
+  EXPECT_FALSE(confinement.Closes(u"C:\\Apps"));
 }
 
 }  // namespace
