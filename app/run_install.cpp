@@ -73,6 +73,12 @@ Next IP1::RunInstall() {
   // itself must be a folder, not a link: one planted at its name would send
   // the installation, with administrator rights, wherever it points.
   system.ConfineChanges(root);
+  // Lifted whichever way this ends: the folders held for the changes are let
+  // go, and a later Begin confines to the folder it is given.
+  struct Lift {
+    Platform& system;
+    ~Lift() { system.ConfineChanges(u""); }
+  } lift{system};
   if (!CreateFolderTree(State.InstallDir) || system.IsLink(root)) {
     ShowError(u"Error create dir:\r\n" + State.InstallDir, caption);
     Exit = ExitStatus::kDirNotCreated;

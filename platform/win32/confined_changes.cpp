@@ -33,27 +33,26 @@ class CheckedEntry {
 
 }  // namespace
 
-bool CreateConfinedFolder(const Confinement& confinement, const std::u16string& path) {
-  HeldFolders held;
-  if (confinement.Covers(path) && !held.Hold(confinement, path)) return false;
+bool CreateConfinedFolder(Confinement& confinement, const std::u16string& path) {
+  if (confinement.Covers(path) && confinement.Hold(path) == nullptr) return false;
   return CreateProtectedDirectory(Wide(path));
 }
 
-bool SetConfinedAttributes(const Confinement& confinement, const std::u16string& path,
+bool SetConfinedAttributes(Confinement& confinement, const std::u16string& path,
                            std::uint32_t attributes) {
-  HeldFolders held;
-  if (!held.Hold(confinement, path)) return false;
+  const HeldFolders* held = confinement.Hold(path);
+  if (held == nullptr) return false;
   // Held without leave to delete: the path names the entry checked until
   // the attributes are set.
-  const CheckedEntry entry(held, path, FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareAllButDelete);
+  const CheckedEntry entry(*held, path, FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareAllButDelete);
   return entry.ok() && ::SetFileAttributesW(Wide(path), attributes) != 0;
 }
 
-bool RemoveConfinedFile(const Confinement& confinement, const std::u16string& path) {
-  HeldFolders held;
-  if (!held.Hold(confinement, path)) return false;
+bool RemoveConfinedFile(Confinement& confinement, const std::u16string& path) {
+  const HeldFolders* held = confinement.Hold(path);
+  if (held == nullptr) return false;
   {
-    const CheckedEntry entry(held, path, FILE_READ_ATTRIBUTES, kShareAll);
+    const CheckedEntry entry(*held, path, FILE_READ_ATTRIBUTES, kShareAll);
     if (!entry.ok()) return false;
   }
   // Windows deletes a link itself, never what it points to; the check above
@@ -61,18 +60,16 @@ bool RemoveConfinedFile(const Confinement& confinement, const std::u16string& pa
   return ::DeleteFileW(Wide(path)) != 0;
 }
 
-bool SetConfinedTime(const Confinement& confinement, const std::u16string& path,
-                     const FILETIME& time) {
-  HeldFolders held;
-  if (!held.Hold(confinement, path)) return false;
-  const CheckedEntry entry(held, path, FILE_WRITE_ATTRIBUTES, kShareAll);
+bool SetConfinedTime(Confinement& confinement, const std::u16string& path, const FILETIME& time) {
+  const HeldFolders* held = confinement.Hold(path);
+  if (held == nullptr) return false;
+  const CheckedEntry entry(*held, path, FILE_WRITE_ATTRIBUTES, kShareAll);
   return entry.ok() && ::SetFileTime(entry.handle(), nullptr, nullptr, &time) != 0;
 }
 
-HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16string& path,
-                              bool newOnly) {
-  HeldFolders held;
-  if (!held.Hold(confinement, path)) return INVALID_HANDLE_VALUE;
+HANDLE OpenConfinedForWriting(Confinement& confinement, const std::u16string& path, bool newOnly) {
+  const HeldFolders* held = confinement.Hold(path);
+  if (held == nullptr) return INVALID_HANDLE_VALUE;
   constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   if (!newOnly) {
     // Opened as it is, checked, and only then cut: a file replaced by a link
@@ -81,7 +78,7 @@ HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16stri
     const HANDLE file =
         ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      if (held.IsEntryItself(file) && ::SetEndOfFile(file)) return file;
+      if (held->IsEntryItself(file) && ::SetEndOfFile(file)) return file;
       ::CloseHandle(file);
       return INVALID_HANDLE_VALUE;
     }
@@ -93,7 +90,7 @@ HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16stri
   // looked at too, and nothing is written where it did not land in place.
   const HANDLE file =
       ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
-  if (file == INVALID_HANDLE_VALUE || held.IsEntryItself(file)) return file;
+  if (file == INVALID_HANDLE_VALUE || held->IsEntryItself(file)) return file;
   ::CloseHandle(file);
   return INVALID_HANDLE_VALUE;
 }

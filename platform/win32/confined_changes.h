@@ -16,17 +16,15 @@ namespace veziv::win32 {
 
 // CreateDirectory with the protected rules; below the folder only once the
 // folders above the new one were checked.
-bool CreateConfinedFolder(const Confinement& confinement, const std::u16string& path);
-bool SetConfinedAttributes(const Confinement& confinement, const std::u16string& path,
+bool CreateConfinedFolder(Confinement& confinement, const std::u16string& path);
+bool SetConfinedAttributes(Confinement& confinement, const std::u16string& path,
                            std::uint32_t attributes);
-bool RemoveConfinedFile(const Confinement& confinement, const std::u16string& path);
-bool SetConfinedTime(const Confinement& confinement, const std::u16string& path,
-                     const FILETIME& time);
+bool RemoveConfinedFile(Confinement& confinement, const std::u16string& path);
+bool SetConfinedTime(Confinement& confinement, const std::u16string& path, const FILETIME& time);
 // A handle for writing the whole file at `path`, empty: an existing file is
 // opened as it is (never through a link) and cut to nothing, a missing one
 // made (only where nothing is, with `newOnly` where a file there must make
 // the call fail). INVALID_HANDLE_VALUE when refused or failed.
-HANDLE OpenConfinedForWriting(const Confinement& confinement, const std::u16string& path,
-                              bool newOnly);
+HANDLE OpenConfinedForWriting(Confinement& confinement, const std::u16string& path, bool newOnly);
 
 }  // namespace veziv::win32

@@ -69,6 +69,31 @@ bool IsReparsePoint(const std::u16string& path) {
 void Confinement::Set(std::u16string folder) {
   while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
   folder_ = std::move(folder);
+  held_.reset();
+  heldFor_.clear();
+}
+
+const HeldFolders* Confinement::Hold(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  const std::u16string_view parent(path.data(), slash == std::u16string::npos ? 0 : slash);
+  const std::u16string_view entry = std::u16string_view(path).substr(parent.size() + 1);
+  if (held_ && !heldFor_.empty() && parent == heldFor_ && !entry.empty() && entry != u"." &&
+      entry != u"..") {
+    held_->Expect(entry);
+    return held_.get();
+  }
+  heldFor_.clear();
+  if (held_) {
+    held_->Release();
+  } else {
+    held_.reset(new HeldFolders);
+  }
+  if (!held_->Hold(folder_, path)) {
+    held_->Release();
+    return nullptr;
+  }
+  heldFor_.assign(parent.data(), parent.size());
+  return held_.get();
 }
 
 bool Confinement::Covers(const std::u16string& path) const {
@@ -87,12 +112,13 @@ bool Confinement::Closes(const std::u16string& path) const {
          IsSeparator(folder_[p.size()]);
 }
 
-HeldFolders::~HeldFolders() {
+void HeldFolders::Release() {
   while (held_ > 0) ::CloseHandle(handles_[--held_]);
+  finalLength_ = 0;
 }
 
-bool HeldFolders::Hold(const Confinement& confinement, const std::u16string& path) {
-  std::u16string current = confinement.folder();
+bool HeldFolders::Hold(const std::u16string& folder, const std::u16string& path) {
+  std::u16string current = folder;
   if (IsReparsePoint(current)) return false;
   const std::u16string_view rest = std::u16string_view(path).substr(current.size());
   // Walks the components below the folder; the last is the entry itself,
@@ -118,6 +144,10 @@ bool HeldFolders::Hold(const Confinement& confinement, const std::u16string& pat
     current.append(part.data(), part.size());
   }
   return held_ > 0;
+}
+
+void HeldFolders::Expect(std::u16string_view name) {
+  name_ = AsStored(name);
 }
 
 bool HeldFolders::IsEntryItself(HANDLE entry) const {
