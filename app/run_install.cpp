@@ -53,9 +53,9 @@ bool InstallPayload(const InstallState& state, const std::u16string& caption,
   FileRecord record;
   while (reader.Next(record)) {
     const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(record.dataOffset);
-    const Bytes copy(data, data + static_cast<std::ptrdiff_t>(record.DataSize()));
-    if (IsNamed(record, kRegistryTemplateName)) scripts.RegistryTemplate = copy;
-    if (IsNamed(record, kLinkCommandFileName)) scripts.LinkCommands = copy;
+    const auto end = data + static_cast<std::ptrdiff_t>(record.DataSize());
+    if (IsNamed(record, kRegistryTemplateName)) scripts.RegistryTemplate.emplace(data, end);
+    if (IsNamed(record, kLinkCommandFileName)) scripts.LinkCommands.emplace(data, end);
   }
   return true;
 }

@@ -77,8 +77,8 @@ const HeldFolders* Confinement::Hold(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"\\/");
   const std::u16string_view parent(path.data(), slash == std::u16string::npos ? 0 : slash);
   const std::u16string_view entry = std::u16string_view(path).substr(parent.size() + 1);
-  if (held_ && !heldFor_.empty() && parent == heldFor_ && !entry.empty() && entry != u"." &&
-      entry != u"..") {
+  if (held_ && !heldFor_.empty() && parent == std::u16string_view(heldFor_) && !entry.empty() &&
+      entry != u"." && entry != u"..") {
     held_->Expect(entry);
     return held_.get();
   }
@@ -92,7 +92,7 @@ const HeldFolders* Confinement::Hold(const std::u16string& path) {
     held_->Release();
     return nullptr;
   }
-  heldFor_.assign(parent.data(), parent.size());
+  heldFor_ = path.substr(0, parent.size());
   return held_.get();
 }
 
@@ -118,30 +118,29 @@ void HeldFolders::Release() {
 }
 
 bool HeldFolders::Hold(const std::u16string& folder, const std::u16string& path) {
-  std::u16string current = folder;
-  if (IsReparsePoint(current)) return false;
-  const std::u16string_view rest = std::u16string_view(path).substr(current.size());
+  if (IsReparsePoint(folder)) return false;
   // Walks the components below the folder; the last is the entry itself,
-  // which is left to the caller.
-  std::size_t at = 0;
-  while (at < rest.size()) {
+  // which is left to the caller. The folder to open next is always the path
+  // up to the component's separator.
+  std::size_t at = folder.size() + 1;
+  std::size_t opened = folder.size();
+  while (at <= path.size()) {
     std::size_t end = at;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::u16string_view part = rest.substr(at, end - at);
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::u16string_view part = std::u16string_view(path).substr(at, end - at);
     at = end + 1;
     if (part.empty() || part == u".") continue;
     if (part == u".." || held_ == kMaxDepth) return false;
-    const HANDLE folder = OpenEntry(current, kHoldAccess, kShareAllButDelete);
-    if (folder == INVALID_HANDLE_VALUE) return false;
-    handles_[held_++] = folder;
+    const HANDLE handle = OpenEntry(path.substr(0, opened), kHoldAccess, kShareAllButDelete);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    handles_[held_++] = handle;
     // The installation folder is taken as it stands (its attributes told
     // whether it is a link); each folder below it must be where its path
     // says.
-    if (held_ > 1 && !IsEntryItself(folder)) return false;
-    finalLength_ = FinalPath(folder, final_, kFinalPathChars);
+    if (held_ > 1 && !IsEntryItself(handle)) return false;
+    finalLength_ = FinalPath(handle, final_, kFinalPathChars);
     name_ = AsStored(part);
-    current.push_back(u'\\');
-    current.append(part.data(), part.size());
+    opened = end;
   }
   return held_ > 0;
 }
