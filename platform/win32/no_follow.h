@@ -6,9 +6,10 @@
 // otherwise carry its writes out of the folder. Every folder from the
 // installation folder down to the changed entry is opened without following
 // reparse points and held, without leave to delete or rename it, while the
-// changes go to that folder; the entry itself is opened the same way. Each must be what
-// its path says: not a reparse point, and (where the system tells a
-// handle's final path) the final path of its parent followed by its name.
+// changes go to that folder; the entry itself is opened the same way. Each
+// must be what its path says: not a reparse point, and (where the system
+// tells a handle's final path) the final path of its parent followed by its
+// name.
 // The second test also catches what Wine shows as plain entries: Unix
 // symbolic links, which it resolves in the final path.
 
