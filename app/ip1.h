@@ -10,11 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/controls.h"
 #include "app/install_state.h"
 #include "app/mod_version.h"
+#include "base/bytes.h"
 #include "install/running_programs.h"
 
 namespace veziv {
@@ -36,6 +38,13 @@ enum class ExitStatus : int {
   kProgramRunning = 7,    // unattended: a program of the target folder runs
   kInstallerGone = 8,     // unattended: the installer's own file is missing
   kNoWindow = 9,          // the window was to open where this build has none
+};
+
+// The two files of a payload that are obeyed rather than installed, as the
+// installer unpacked them; nullopt where the payload brought none.
+struct UnpackedScripts {
+  std::optional<Bytes> RegistryTemplate;  // C3.reg
+  std::optional<Bytes> LinkCommands;      // C3.iqv
 };
 
 class IP1 {
@@ -100,10 +109,13 @@ class IP1 {
   // runs or the installer's own file is gone, so that the user can correct
   // that and begin again.
   Next RunInstall();
-  // Fills in and imports C3.reg of the installation folder, if there is one.
-  void ApplyRegistryTemplate();
-  // Obeys the createlink lines of C3.iqv for the chosen language.
-  void RunLinkCommands();
+  // Fills in the registry template the payload brought (C3.reg, as it was
+  // unpacked), writes it into the installation folder, or into a private
+  // folder where others may write to that one, and imports it.
+  void ApplyRegistryTemplate(const std::optional<Bytes>& Template);
+  // Obeys the createlink lines of the link command file the payload brought
+  // (C3.iqv, as it was unpacked) for the chosen language.
+  void RunLinkCommands(const std::optional<Bytes>& Commands);
 
   // Shortcuts to `ProgramFile` (relative to InstallDir) on the desktop and
   // in the program group, as options 0 and 4 say.

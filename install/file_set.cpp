@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "install/contained_path.h"
 #include "shell/file_utils.h"
 #include "shell/text.h"
 
@@ -19,10 +20,6 @@ std::uint32_t Read32(const Bytes& b, std::size_t pos) {
 
 std::int16_t Read16(const Bytes& b, std::size_t pos) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8));
-}
-
-bool IsSeparator(char16_t c) {
-  return c == u'\\' || c == u'/';
 }
 
 }  // namespace
@@ -51,31 +48,12 @@ const char* DescribeRecordStop(RecordStop stop) {
       return "empty name";
     case RecordStop::kUnsafeName:
       return "name reaches outside the target folder";
+    case RecordStop::kDeviceName:
+      return "name holds a device name (CON, NUL, COM1, ...)";
     case RecordStop::kDataShort:
       return "data runs past the end of the set";
   }
   return "unknown";
-}
-
-bool IsContainedName(std::u16string_view name) {
-  if (name.empty() || IsSeparator(name.front())) return false;
-  // A colon is a drive ("C:x") or an alternate data stream; neither belongs
-  // in a file below the installation folder.
-  if (name.find(u':') != std::u16string_view::npos) return false;
-  std::size_t begin = 0;
-  while (begin <= name.size()) {
-    std::size_t end = begin;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    const std::u16string_view part = name.substr(begin, end - begin);
-    // Windows drops trailing dots and spaces from a component, so ". ." and
-    // "..." climb as ".." does; a lone "." stays where it is.
-    const bool dotsAndSpaces =
-        !part.empty() &&
-        std::all_of(part.begin(), part.end(), [](char16_t c) { return c == u'.' || c == u' '; });
-    if (dotsAndSpaces && std::count(part.begin(), part.end(), u'.') >= 2) return false;
-    begin = end + 1;
-  }
-  return true;
 }
 
 FileSetReader::FileSetReader(const Bytes& set) : set_(set) {
@@ -126,6 +104,8 @@ bool FileSetReader::Next(FileRecord& r) {
   r.name = TrimSpaces(TrimAtNul(Platform::Current().FromAnsi(ansi)));
   if (r.name.empty()) return fail(RecordStop::kEmptyName);
   if (!IsContainedName(r.name)) return fail(RecordStop::kUnsafeName);
+  // Opening CON or COM1 for writing reaches a device, not a file.
+  if (HasDeviceName(r.name)) return fail(RecordStop::kDeviceName);
 
   const std::int64_t dataPos = static_cast<std::int64_t>(pos_) + r.NameLength + 1;
   if (last < dataPos + r.DataUpperBound + 1) return fail(RecordStop::kDataShort);

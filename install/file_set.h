@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/contained_path.h"
 #include "platform/platform.h"
 
 namespace veziv {
@@ -46,6 +47,7 @@ enum class RecordStop {
   kAttributes,     // negative
   kEmptyName,      // nothing left after the NUL cut and the trim
   kUnsafeName,     // absolute, with a drive, or climbing out with ".."
+  kDeviceName,     // a component names a device (CON, NUL.txt, COM1, ...)
   kDataShort,      // data and closing separator do not fit in the set
 };
 
@@ -64,12 +66,6 @@ struct FileRecord {
   std::size_t dataOffset = 0;  // first data byte within the set
   std::size_t DataSize() const { return static_cast<std::size_t>(DataUpperBound) + 1; }
 };
-
-// True for a record name that stays below the folder it is joined to: not
-// absolute (no leading "\" or "/"), no drive or stream colon anywhere, and no
-// component made of dots and spaces only that holds two or more dots (".."
-// and the forms Windows reads as "..").
-bool IsContainedName(std::u16string_view name);
 
 class FileSetReader {
  public:

@@ -46,6 +46,15 @@ class ForwardingPlatform : public Platform {
   std::unique_ptr<LogFile> CreateLog(const std::u16string& path) override {
     return target_.CreateLog(path);
   }
+  void ConfineChanges(const std::u16string& folder) override { target_.ConfineChanges(folder); }
+  bool IsLink(const std::u16string& path) override { return target_.IsLink(path); }
+  bool OnlyAdministratorsWrite(const std::u16string& folder) override {
+    return target_.OnlyAdministratorsWrite(folder);
+  }
+  bool CreateProtectedFolder(const std::u16string& path) override {
+    return target_.CreateProtectedFolder(path);
+  }
+  bool RemoveFolder(const std::u16string& path) override { return target_.RemoveFolder(path); }
   std::uint32_t AnsiCodePage() override { return target_.AnsiCodePage(); }
   std::string ToAnsi(std::u16string_view text) override { return target_.ToAnsi(text); }
   std::u16string FromAnsi(std::string_view bytes) override { return target_.FromAnsi(bytes); }

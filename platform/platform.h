@@ -167,6 +167,43 @@ class Platform {
   // The base keeps no log.
   virtual std::unique_ptr<LogFile> CreateLog(const std::u16string& /*path*/) { return nullptr; }
 
+  // --- The installation folder ----------------------------------------------
+
+  // From now on no change below `folder` (a write, an attribute or time
+  // change, a deletion, a new folder) passes through a symbolic link,
+  // junction or mount point found below it, the changed entry itself
+  // included: such a change fails as any failing change does, and nothing is
+  // written through the link. Folders created on the way to `folder` or
+  // below it get the access rules of the Program Files folder (see
+  // CreateProtectedFolder). Empty lifts the confinement. The base confines
+  // nothing.
+  virtual void ConfineChanges(const std::u16string& folder) { (void)folder; }
+  // Whether `path` itself is a symbolic link, junction or mount point.
+  virtual bool IsLink(const std::u16string& path) {
+    (void)path;
+    return false;
+  }
+  // Whether only administrators and the system can change `folder` and what
+  // it holds (its owner and every rule that lets anyone write). False when
+  // that cannot be told.
+  virtual bool OnlyAdministratorsWrite(const std::u16string& folder) {
+    (void)folder;
+    return false;
+  }
+  // Makes the folder `path`, which must not exist yet, with access rules no
+  // one but administrators and the system can change: Administrators and
+  // SYSTEM full control, Users read and execute, nothing inherited from the
+  // parent. False when anything is there already or the rules cannot be set.
+  virtual bool CreateProtectedFolder(const std::u16string& path) {
+    (void)path;
+    return false;
+  }
+  // RemoveDirectoryA: true when the empty folder was removed.
+  virtual bool RemoveFolder(const std::u16string& path) {
+    (void)path;
+    return false;
+  }
+
   // --- Text ----------------------------------------------------------------
 
   // The system's ANSI code page (1252, 1251, ...).

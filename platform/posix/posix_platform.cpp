@@ -35,6 +35,7 @@
 #include "platform/posix/code_pages.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/log_file.h"
+#include "platform/posix/no_follow.h"
 #include "platform/posix/own_file.h"
 #include "platform/posix/shell_link_store.h"
 
@@ -339,13 +340,17 @@ class PosixPlatform final : public Platform {
 
   bool CreateFolder(const std::u16string& path) override {
     const std::optional<std::string> host = ToHostPath(path);
-    return host && ::mkdir(host->c_str(), 0777) == 0;
+    if (!host || confinement_.Refuses(*host)) return false;
+    if (confinement_.Closes(*host)) return posix::MakeClosedFolder(*host);
+    return ::mkdir(host->c_str(), 0777) == 0;
   }
 
   bool SetAttributes(const std::u16string& path, std::uint32_t attributes) override {
     const std::optional<std::string> host = ToHostPath(path);
     struct stat st;
-    if (!host || HasWildcard(path) || ::stat(host->c_str(), &st) != 0) return false;
+    if (!host || HasWildcard(path) || confinement_.Refuses(*host) ||
+        ::stat(host->c_str(), &st) != 0)
+      return false;
     if (!S_ISDIR(st.st_mode)) {
       mode_t mode = st.st_mode & 07777;
       if ((attributes & kAttrReadOnly) != 0) {
@@ -368,7 +373,9 @@ class PosixPlatform final : public Platform {
   bool RemoveFile(const std::u16string& path) override {
     const std::optional<std::string> host = ToHostPath(path);
     struct stat st;
-    if (!host || HasWildcard(path) || ::lstat(host->c_str(), &st) != 0) return false;
+    if (!host || HasWildcard(path) || confinement_.Refuses(*host) ||
+        ::lstat(host->c_str(), &st) != 0)
+      return false;
     if (S_ISDIR(st.st_mode)) return false;
     // DeleteFileA refuses read-only files.
     if (S_ISREG(st.st_mode) && IsReadOnlyMode(st.st_mode)) return false;
@@ -410,13 +417,15 @@ class PosixPlatform final : public Platform {
   bool WriteFile(const std::u16string& path, ByteView data,
                  std::uint64_t lastWriteTime = 0) override {
     const std::optional<std::string> host = ToHostPath(path);
-    if (!host || HasWildcard(path)) return false;
+    if (!host || HasWildcard(path) || confinement_.Refuses(*host)) return false;
     struct stat st;
     if (::stat(host->c_str(), &st) == 0) {
       // CreateFileA cannot open a folder or a read-only file for writing.
       if (S_ISDIR(st.st_mode) || IsReadOnlyMode(st.st_mode)) return false;
     }
-    const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link put in the file's place after the look above is not followed.
+    const int noFollow = confinement_.Covers(*host) ? O_NOFOLLOW : 0;
+    const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
     if (fd < 0) return false;
     std::size_t done = 0;
     bool ok = true;
@@ -449,9 +458,10 @@ class PosixPlatform final : public Platform {
 
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
     const std::optional<std::string> host = ToHostPath(path);
-    if (!host || HasWildcard(path)) return false;
+    if (!host || HasWildcard(path) || confinement_.Refuses(*host)) return false;
     const Times times = TimesOf(fileTime);
-    return ::utimensat(AT_FDCWD, host->c_str(), times.value, 0) == 0;
+    const int noFollow = confinement_.Covers(*host) ? AT_SYMLINK_NOFOLLOW : 0;
+    return ::utimensat(AT_FDCWD, host->c_str(), times.value, noFollow) == 0;
   }
 
   // Access time left alone, modification time from a FILETIME.
@@ -466,6 +476,24 @@ class PosixPlatform final : public Platform {
     times.value[1].tv_sec = static_cast<time_t>(ticks - kFileTimeEpochSeconds);
     times.value[1].tv_nsec = static_cast<long>(fileTime % kTicksPerSecond) * 100;
     return times;
+  }
+
+  void ConfineChanges(const std::u16string& folder) override { confinement_.Set(folder); }
+  bool IsLink(const std::u16string& path) override {
+    const std::optional<std::string> host = ToHostPath(path);
+    return host && posix::IsSymbolicLink(*host);
+  }
+  bool OnlyAdministratorsWrite(const std::u16string& folder) override {
+    const std::optional<std::string> host = ToHostPath(folder);
+    return host && posix::OnlyOwnerWrites(*host);
+  }
+  bool CreateProtectedFolder(const std::u16string& path) override {
+    const std::optional<std::string> host = ToHostPath(path);
+    return host && posix::MakeClosedFolder(*host);
+  }
+  bool RemoveFolder(const std::u16string& path) override {
+    const std::optional<std::string> host = ToHostPath(path);
+    return host && !HasWildcard(path) && ::rmdir(host->c_str()) == 0;
   }
 
   std::uint32_t AnsiCodePage() override {
@@ -708,6 +736,7 @@ class PosixPlatform final : public Platform {
   std::uint32_t codePage_ = 0;
   int instanceLock_ = -1;
   int ownFile_ = posix::OpenOwnFile();  // held to the end of the process
+  posix::Confinement confinement_;
 };
 
 // --- Special folders ----------------------------------------------------------

@@ -14,8 +14,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/confined_changes.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/folder_dialog.h"
+#include "platform/win32/folder_security.h"
 #include "platform/win32/log_file.h"
 #include "platform/win32/own_file.h"
 #include "platform/win32/process_start.h"
@@ -70,14 +72,18 @@ class Win32Platform final : public Platform {
   }
 
   bool CreateFolder(const std::u16string& path) override {
+    if (confinement_.Closes(path)) return win32::CreateConfinedFolder(confinement_, path);
     return ::CreateDirectoryA(ToAnsi(path).c_str(), nullptr) != 0;
   }
 
   bool SetAttributes(const std::u16string& path, std::uint32_t attributes) override {
+    if (confinement_.Covers(path))
+      return win32::SetConfinedAttributes(confinement_, path, attributes);
     return ::SetFileAttributesA(ToAnsi(path).c_str(), attributes) != 0;
   }
 
   bool RemoveFile(const std::u16string& path) override {
+    if (confinement_.Covers(path)) return win32::RemoveConfinedFile(confinement_, path);
     return ::DeleteFileA(ToAnsi(path).c_str()) != 0;
   }
 
@@ -117,6 +123,12 @@ class Win32Platform final : public Platform {
   }
 
   bool SetLastWriteTime(const std::u16string& path, std::uint64_t fileTime) override {
+    if (confinement_.Covers(path)) {
+      FILETIME time;
+      time.dwLowDateTime = static_cast<DWORD>(fileTime);
+      time.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+      return win32::SetConfinedTime(confinement_, path, time);
+    }
     // Write-attributes access is enough for the time and also opens
     // read-only files and folders.
     const HANDLE file = ::CreateFileA(ToAnsi(path).c_str(), FILE_WRITE_ATTRIBUTES,
@@ -129,6 +141,22 @@ class Win32Platform final : public Platform {
     const bool ok = ::SetFileTime(file, nullptr, nullptr, &time) != 0;
     ::CloseHandle(file);
     return ok;
+  }
+
+  void ConfineChanges(const std::u16string& folder) override { confinement_.Set(folder); }
+  bool IsLink(const std::u16string& path) override {
+    // "C:" alone is the drive's current folder, not its root.
+    const bool drive = path.size() == 2 && path[1] == u':';
+    return win32::IsReparsePoint(drive ? path + u'\\' : path);
+  }
+  bool OnlyAdministratorsWrite(const std::u16string& folder) override {
+    return win32::OnlyAdministratorsWrite(win32::Wide(folder));
+  }
+  bool CreateProtectedFolder(const std::u16string& path) override {
+    return win32::CreateProtectedDirectory(win32::Wide(path));
+  }
+  bool RemoveFolder(const std::u16string& path) override {
+    return ::RemoveDirectoryA(ToAnsi(path).c_str()) != 0;
   }
 
   std::uint32_t AnsiCodePage() override { return ::GetACP(); }
@@ -374,6 +402,9 @@ class Win32Platform final : public Platform {
 
  private:
   HANDLE OpenForWriting(const std::u16string& path, DWORD disposition) {
+    if (confinement_.Covers(path)) {
+      return win32::OpenConfinedForWriting(confinement_, path, disposition == CREATE_NEW);
+    }
     return ::CreateFileA(ToAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
@@ -420,6 +451,7 @@ class Win32Platform final : public Platform {
   // The installer's own file, held from the first use of the back end (the
   // process's start) to its end.
   HANDLE ownFile_ = win32::OpenOwnFile();
+  win32::Confinement confinement_;
 };
 
 }  // namespace

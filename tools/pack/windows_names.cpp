@@ -4,7 +4,7 @@
 #include <map>
 #include <string_view>
 
-#include "install/file_set.h"
+#include "install/contained_path.h"
 #include "shell/text.h"
 #include "tools/pack/support.h"
 
@@ -15,25 +15,6 @@ std::u16string Folded(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) c = FoldCase(c);
   return out;
-}
-
-// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (and the
-// superscript digits 1-3 Windows also reserves) name devices whatever
-// follows the first dot;
-// blanks before that dot are dropped first.
-bool IsDeviceName(std::u16string_view component) {
-  std::u16string_view stem = component.substr(0, component.find(u'.'));
-  while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
-  const std::u16string folded = Folded(stem);
-  for (const std::u16string_view device : {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"}) {
-    if (folded == device) return true;
-  }
-  if (folded.size() != 4) return false;
-  const std::u16string_view head(folded.data(), 3);
-  if (head != u"com" && head != u"lpt") return false;
-  const char16_t digit = folded[3];
-  return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
-         digit == u'\u00B3';
 }
 
 std::string Shown(char16_t c) {

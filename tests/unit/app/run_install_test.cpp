@@ -50,6 +50,9 @@ class InstallPlatform : public ForwardingPlatform {
   std::vector<std::string> events;
   std::vector<ShellLinkProperties> links;
   std::string templateSeenByEditor;
+  // What the installation folder's access rules say: only administrators
+  // may change it (as a folder the installer makes), or others may too.
+  bool onlyAdministratorsWrite = true;
 
   std::optional<std::vector<ProcessEntry>> ProcessSnapshot() override { return processes; }
   std::uint32_t CurrentProcessId() override { return kSelf; }
@@ -57,14 +60,14 @@ class InstallPlatform : public ForwardingPlatform {
   std::u16string SpecialFolder(int csidl) override {
     if (csidl == 0x00) return scratch_.Path(u"Desktop");
     if (csidl == 0x02) return scratch_.Path(u"Start Menu\\Programs");
-    if (csidl == 0x24) return u"C:\\Windows";
+    if (csidl == 0x24) return scratch_.Path(u"Windows");
     return target_.SpecialFolder(csidl);
   }
   std::uint32_t StartProcess(const std::u16string& commandLine, int windowStyle) override {
     events.push_back("start " + std::to_string(windowStyle) + " " + Utf8(commandLine));
     // Programs are started by their full path, quoted at the head of the
     // command line.
-    const std::u16string editor = u"\"C:\\Windows\\regedit.exe\" /s ";
+    const std::u16string editor = u"\"" + scratch_.Path(u"Windows\\regedit.exe") + u"\" /s ";
     if (commandLine.rfind(editor, 0) == 0) {
       std::optional<Bytes> bytes = target_.ReadFile(StripQuotes(commandLine.substr(editor.size())));
       if (bytes) templateSeenByEditor.assign(bytes->begin(), bytes->end());
@@ -93,6 +96,7 @@ class InstallPlatform : public ForwardingPlatform {
     return kIdOk;
   }
   void ProcessPendingMessages() override { events.push_back("pump"); }
+  bool OnlyAdministratorsWrite(const std::u16string&) override { return onlyAdministratorsWrite; }
 
  private:
   const TestFolder& scratch_;
@@ -181,7 +185,8 @@ TEST_F(RunInstallTest, InstallsEverythingInOrderAndEnds) {
   const std::string desktop = Utf8(scratch_.Path(u"Desktop\\Veziv_AR.lnk"));
   const std::string group = Utf8(scratch_.Path(u"Start Menu\\Programs\\Veziv_AR\\Veziv_AR.lnk"));
   const std::vector<std::string> expected = {
-      "start 0 \"C:\\Windows\\regedit.exe\" /s \"" + TargetPath(u"C3.reg") + "\"",
+      "start 0 \"" + Utf8(scratch_.Path(u"Windows\\regedit.exe")) + "\" /s \"" +
+          TargetPath(u"C3.reg") + "\"",
       "wait 777 60000",
       "link " + desktop,
       "link " + group,
@@ -343,13 +348,12 @@ TEST_F(RunInstallTest, LicenceAndLanguageAreReplacedEvenWhenReadOnly) {
 
 TEST_F(RunInstallTest, OversizedTemplateIsNotImported) {
   std::filesystem::create_directories(Target());
-  const std::filesystem::path reg = Target("C3.reg");
-  std::ofstream(reg) << "REGEDIT4";
-  std::filesystem::resize_file(reg, 31457281);
-  window_.ApplyRegistryTemplate();
+  Bytes reg = {'R', 'E', 'G', 'E', 'D', 'I', 'T', '4'};
+  reg.resize(31457281);
+  window_.ApplyRegistryTemplate(reg);
   EXPECT_TRUE(system_.events.empty());
-  std::filesystem::resize_file(reg, 31457280);
-  window_.ApplyRegistryTemplate();
+  reg.resize(31457280);
+  window_.ApplyRegistryTemplate(reg);
   ASSERT_EQ(system_.events.size(), 2u);
   EXPECT_EQ(system_.events[1], "wait 777 60000");
 }
@@ -363,18 +367,85 @@ TEST_F(RunInstallTest, LinkCommandFilesOfAnyShape) {
   const Case cases[] = {
       {"line feeds only", "createlink|2|a.exe|A\ncreatelink|2|b.exe|B\n", 4},
       {"carriage returns only", "createlink|2|a.exe|A\rcreatelink|1|b.exe|B", 2},
-      {"no line break, binary", std::string("createlink|2|a\0b.exe|\xff\xfe", 22), 2},
+      {"no line break, binary", std::string("createlink|2|ab.exe|\xff\0\xfe", 22), 2},
       {"fields missing", "createlink|2|a.exe\r\ncreatelink\r\n|||\r\n", 0},
       {"language 02 and 2x", "createlink|02|a.exe|A\r\ncreatelink|2x|b.exe|B\r\n", 4},
       {"language 12 and empty", "createlink|12|a.exe|A\r\ncreatelink||b.exe|B\r\n", 0},
   };
   std::filesystem::create_directories(Target());
   for (const Case& c : cases) {
-    std::ofstream(Target("C3.iqv"), std::ios::binary | std::ios::trunc) << c.bytes;
     system_.links.clear();
-    window_.RunLinkCommands();
+    window_.RunLinkCommands(Bytes(c.bytes.begin(), c.bytes.end()));
     EXPECT_EQ(system_.links.size(), c.links) << c.what;
   }
+}
+
+// The link command file is anyone's to write: its targets stay inside the
+// installation folder, and a shortcut's name is a plain file name.
+TEST_F(RunInstallTest, LinkTargetsOutsideTheFolderMakeNoShortcut) {
+  const char* outside[] = {
+      "a/../../../../../../windows/system32/notepad.exe",
+      "..\\..\\windows\\system32\\notepad.exe",
+      "C:\\windows\\system32\\notepad.exe",
+      "C:notepad.exe",
+      "\\\\server\\share\\notepad.exe",
+      "\\windows\\notepad.exe",
+      "docs/readme.txt",
+      "docs\\CON.exe",
+      "x*.exe",
+      "a\tb.exe",  // a control character: NUL would cut the name at "a"
+  };
+  for (const char* target : outside) {
+    const std::string line = std::string("createlink|2|") + target + "|x\r\n";
+    system_.links.clear();
+    window_.RunLinkCommands(Bytes(line.begin(), line.end()));
+    EXPECT_TRUE(system_.links.empty()) << target;
+  }
+  const std::string inside = "createlink|2|docs\\readme.txt|x\r\n";
+  window_.RunLinkCommands(Bytes(inside.begin(), inside.end()));
+  ASSERT_EQ(system_.links.size(), 2u);
+  EXPECT_EQ(FileNameOf(system_.links[0].LinkFile), u"readme.lnk");
+}
+
+// Only what the payload brought is obeyed: a template or command file
+// planted in the folder beforehand is neither imported nor followed.
+TEST_F(RunInstallTest, ScriptsPlantedInTheFolderAreNotObeyed) {
+  std::filesystem::create_directories(Target());
+  std::ofstream(Target("C3.reg")) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Evil]\r\n";
+  std::ofstream(Target("C3.iqv")) << "createlink|2|Veziv_AR.exe|Evil\r\n";
+  WriteInstaller({{"Veziv_AR.exe", "MZ" + std::string(300, 'p')}});
+  EXPECT_EQ(window_.RunInstall(), Next::EndProcess);
+  EXPECT_EQ(window_.Exit, ExitStatus::kInstalled);
+  EXPECT_TRUE(system_.links.empty());
+  for (const std::string& e : system_.events) EXPECT_EQ(e.find("regedit"), std::string::npos) << e;
+  // They are deleted all the same, as the payload's own would be.
+  EXPECT_FALSE(std::filesystem::exists(Target("C3.reg")));
+  EXPECT_FALSE(std::filesystem::exists(Target("C3.iqv")));
+}
+
+// In a folder others may write to, the editor reads the filled template from
+// a fresh folder of its own, which goes again once the editor is done; the
+// copy in the installation folder is never read back.
+TEST_F(RunInstallTest, TemplateForAFolderOthersWriteGoesToAPrivateFolder) {
+  system_.onlyAdministratorsWrite = false;
+  std::filesystem::create_directories(scratch_.host() / "Windows" / "Temp");
+  // A name taken in advance (by anyone) is passed over.
+  const std::string stem = "Veziv_AR_Setup." + std::to_string(kSelf) + ".";
+  std::filesystem::create_directories(scratch_.host() / "Windows" / "Temp" / (stem + "0"));
+  EXPECT_EQ(window_.RunInstall(), Next::EndProcess);
+
+  const std::string privateTemplate = Utf8(scratch_.Path(u"Windows\\Temp\\")) + stem + "1\\C3.reg";
+  const auto editor =
+      std::find_if(system_.events.begin(), system_.events.end(),
+                   [](const std::string& e) { return e.rfind("start 0 ", 0) == 0; });
+  ASSERT_NE(editor, system_.events.end());
+  EXPECT_EQ(*editor, "start 0 \"" + Utf8(scratch_.Path(u"Windows\\regedit.exe")) + "\" /s \"" +
+                         privateTemplate + "\"");
+  EXPECT_NE(system_.templateSeenByEditor.find("\"InstallDate\"=\"20250307\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.host() / "Windows" / "Temp" / (stem + "1")));
+  EXPECT_TRUE(std::filesystem::exists(scratch_.host() / "Windows" / "Temp" / (stem + "0")));
+  EXPECT_FALSE(std::filesystem::exists(Target("C3.reg")));
+  EXPECT_EQ(system_.links.size(), 2u);
 }
 
 }  // namespace

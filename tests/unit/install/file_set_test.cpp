@@ -190,6 +190,17 @@ TEST_F(FileSetTest, NamesReachingOutsideTheTargetAreRefused) {
     }
     EXPECT_EQ(reader.stop(), RecordStop::kUnsafeName);
   }
+  // A device is no file: opening one for writing reaches the device.
+  for (const char* name : {"CON", "NUL.txt", "docs\\COM1", "lpt1.log\\x", "AUX .dat"}) {
+    SCOPED_TRACE(name);
+    const Bytes set = MakeSet({{.name = "ok.txt", .data = "fine"}, {.name = name, .data = "bad"}});
+    EXPECT_EQ(Extract(set), 1);
+    FileSetReader reader(set);
+    FileRecord record;
+    while (reader.Next(record)) {
+    }
+    EXPECT_EQ(reader.stop(), RecordStop::kDeviceName);
+  }
   // Dots that do not climb stay valid.
   const Bytes fine = MakeSet({{.name = ".\\dot.txt", .data = "1"},
                               {.name = "a..b\\..c.txt", .data = "2"},
