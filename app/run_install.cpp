@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int32_t kDesktopIniAttributes = 0x26;  // hidden, system, archive
 constexpr std::int32_t kFolderAttributes = 0x11;      // read-only, directory
-constexpr int kCompletionText = 14;
 
 void ShowError(const std::u16string& text, const std::u16string& title) {
   Platform::Current().ShowMessage(text, title, kMbOk | kMbIconError);
@@ -83,11 +82,11 @@ Next IP1::RunInstall() {
   SetAttributes(State.InstallDir, kFolderAttributes);
 
   Platform& system = Platform::Current();
-  system.ShowMessage(UiText(kCompletionText), caption, kMbOk | kMbIconInformation);
+  system.ShowMessage(UiText(kUiTextCompletion), caption, kMbOk | kMbIconInformation);
 
   Controls.Form.Visible = false;
   system.ProcessPendingMessages();
-  if (IsOptionOn(5)) StartFile(folder + u"Veziv_AR.exe", kStartNormal);
+  if (IsOptionOn(kOptionStartProgram)) StartFile(folder + u"Veziv_AR.exe", kStartNormal);
 
   Exit = ExitStatus::kInstalled;
   return Next::EndProcess;
