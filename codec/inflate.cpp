@@ -37,9 +37,9 @@
 // decoding when that position, taken right after the block's three header
 // bits, points at one of the last four input bytes or past them.
 // BitReader::reach tracks that maximum in the careful paths. The fast loops
-// do not: they run only while 41 or more input bytes remain at the top of
-// a turn, so their requests reach no nearer than 17 bytes to the end and
-// can never decide the test.
+// do not: they start a turn only with more input left than its requests
+// can reach plus those last four bytes (kInMargin, inflate_block.cpp), so
+// their requests can never decide the test.
 //
 // The longest lengths (litMaxLen_, distMaxLen_) live on the instance and are
 // only ever raised by building a table, even one that is then refused,
