@@ -11,13 +11,13 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 
-from made_pe import MARKER, made_pe
-
 FAILURES = []
+MARKER = "XXQ" + "V_!"  # kept apart, as everywhere in the tree
 
 
 def check(condition, what):
@@ -42,8 +42,19 @@ def write(path, data):
 
 
 def pe(machine=0x14C, characteristics=0x0102, magic=0x10B, marker=True, size=2048):
-    """A made Windows executable of `size` bytes, zeros but for its headers."""
-    return made_pe(bytes(size), machine, characteristics, magic, 0x400 if marker else None)
+    """A made Windows executable: DOS header, PE signature, file header,
+    the optional header's magic, and the 16-bit marker an installer holds."""
+    head = bytearray(size)
+    head[0:2] = b"MZ"
+    struct.pack_into("<I", head, 0x3C, 0x80)
+    head[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<HH", head, 0x84, machine, 1)
+    struct.pack_into("<H", head, 0x80 + 22, characteristics)
+    struct.pack_into("<H", head, 0x80 + 24, magic)
+    if marker:
+        wide = MARKER.encode("utf-16-le")
+        head[0x400:0x400 + len(wide)] = wide
+    return bytes(head)
 
 
 def stderr_lines(text):

@@ -10,12 +10,11 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
-
-from made_pe import made_pe
 
 FAILURES = []
 
@@ -31,9 +30,18 @@ def run(cmd, env=None):
 
 
 def made_stub(rng, size):
-    """A made Windows executable of random bytes without the marker's own
-    bytes, but for its headers and the marker."""
-    return made_pe(rng.randbytes(size).replace(b"XX", b"xx"), marker_at=0x200)
+    """PE32 headers for i386, the 16-bit marker, random bytes without the
+    marker's own bytes."""
+    image = bytearray(rng.randbytes(size).replace(b"XX", b"xx"))
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, 0x80)
+    image[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<H", image, 0x84, 0x14C)
+    struct.pack_into("<H", image, 0x80 + 22, 0x0102)
+    struct.pack_into("<H", image, 0x80 + 24, 0x10B)
+    wide = ("XXQ" + "V_!").encode("utf-16-le")
+    image[0x200:0x200 + len(wide)] = wide
+    return bytes(image)
 
 
 def make_tree(root, rng, names):
