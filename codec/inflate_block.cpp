@@ -26,19 +26,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "codec/cpu_features.h"
 
 namespace veziv::codec {
 namespace {
 
-// The limits of the format that the fast loops' margins follow from.
+// The limits of the format that the fast loops' margins follow from, with
+// kStoredHeaderBytes (inflate_block.h).
 constexpr std::size_t kMaxMatchLength = 258;
 constexpr std::size_t kMaxCodeBits = 15;
-// The careful reader ends the decoding at a stored block whose header the
-// lazy reader would have reached within the input's last this many bytes
-// (inflate.cpp).
-constexpr std::size_t kStoredHeaderBytes = 4;
+static_assert(std::extent_v<decltype(CanonicalCode::count)> == kMaxCodeBits + 1);
 
 // Output. A match is copied in whole pieces of up to kCopyPiece bytes (see
 // CopyMatch), and a turn of a fast loop writes at most two literals and
@@ -48,7 +47,6 @@ constexpr std::size_t kMaxLiteralsBeforeMatch = 2;
 constexpr std::size_t kMatchWrites = (kMaxMatchLength + kCopyPiece - 1) / kCopyPiece * kCopyPiece;
 // A turn starts only with more than this many bytes of output left.
 constexpr std::size_t kOutMargin = kMaxLiteralsBeforeMatch + kMatchWrites;
-static_assert(kMatchWrites >= kMaxMatchLength && kMatchWrites - kMaxMatchLength < kCopyPiece);
 
 // Input. A turn refills its bit buffer at most kRefillsPerTurn times; each
 // refill loads a word at the input position and moves the position on by
