@@ -7,7 +7,7 @@
 namespace veziv {
 
 void IP1::Command3_Click(std::uintptr_t Window) {
-  TakeBrowsedFolder(BrowseForFolder(Window, UiText(1), BrowseStartFolder()));
+  TakeBrowsedFolder(BrowseForFolder(Window, UiText(kUiTextFolderDialogTitle), BrowseStartFolder()));
 }
 
 }  // namespace veziv

@@ -12,8 +12,6 @@
 namespace veziv {
 namespace {
 
-constexpr int kOptionDesktopLink = 0;
-constexpr int kOptionProgramGroup = 4;
 // Every shortcut takes the program's first icon and opens a normal window.
 constexpr std::int32_t kIconIndex = 0;
 constexpr std::int32_t kShowNormal = 1;

@@ -13,6 +13,22 @@
 
 namespace veziv {
 
+// The entries of the interface text (InstallState::UiTexts), by what each
+// is for. The captions 2 to 7 replace the designer's; 7 and the option
+// texts follow one blank on their labels.
+inline constexpr int kUiTextCaption = 0;            // start of the window caption
+inline constexpr int kUiTextFolderDialogTitle = 1;  // title of the folder dialog
+inline constexpr int kUiTextBrowseButton = 2;       // Command3
+inline constexpr int kUiTextBeginButton = 3;        // Command4(0)
+inline constexpr int kUiTextCancelButton = 4;       // Command4(1)
+inline constexpr int kUiTextLicenceFrame = 5;       // Frame2
+inline constexpr int kUiTextFolderFrame = 6;        // Frame1
+inline constexpr int kUiTextAcceptLicence = 7;      // Li2
+inline constexpr int kUiTextFirstOption = 8;        // option row i: this + i
+inline constexpr int kUiTextCompletion = 14;        // the message after an installation
+// The last entry there always is, empty where the text has none.
+inline constexpr int kUiTextLast = 20;
+
 struct InstallState {
   // A Begin or Cancel action is running; further Begin, Cancel and close
   // requests are ignored meanwhile.
@@ -32,8 +48,8 @@ struct InstallState {
   bool Unattended = false;
   // Interface language: 1 Russian, 2 English, 3 German.
   std::int32_t LangIndex = 0;
-  // Interface texts of the chosen language; indices 0 to 20 at least once
-  // ApplyLanguage has run (0 caption, 1 folder dialog title, 14 completion).
+  // Interface texts of the chosen language (the kUiText entries above);
+  // indices 0 to kUiTextLast at least once ApplyLanguage has run.
   std::vector<std::u16string> UiTexts;
 };
 

@@ -16,12 +16,10 @@
 namespace veziv {
 namespace {
 
-constexpr int kOptionRows = 6;
-// Rows 1 to 3 (Quick Launch, Zodaz menu, SendTo links) exist but are not
-// offered: nothing acts on them.
+// Rows 1 to 3 (kOptionQuickLaunchLink, kOptionStartMenuLink,
+// kOptionSendToLink) are not offered.
 constexpr std::array<bool, kOptionRows> kOptionShown = {true, false, false, false, true, true};
 constexpr int kOptionRowGap = 60;
-constexpr int kLastUiText = 20;
 
 // The resources are ANSI text in the system's code page. Converting bytes
 // that are not empty must give some text; an empty result means the
@@ -132,19 +130,20 @@ Next IP1::ApplyLanguage() {
     }
   }
 
-  if (StringArrayUBound(State.UiTexts) >= 7) {
-    Controls.Command3.Caption = State.UiTexts[2];
-    Controls.Command4[0].Caption = State.UiTexts[3];
-    Controls.Command4[1].Caption = State.UiTexts[4];
-    Controls.Frame2.Caption = State.UiTexts[5];
-    Controls.Frame1.Caption = State.UiTexts[6];
-    Controls.Li2.Caption = u" " + State.UiTexts[7];
+  // Too short a text to hold the last of them leaves the six captions alone.
+  if (StringArrayUBound(State.UiTexts) >= kUiTextAcceptLicence) {
+    Controls.Command3.Caption = State.UiTexts[kUiTextBrowseButton];
+    Controls.Command4[0].Caption = State.UiTexts[kUiTextBeginButton];
+    Controls.Command4[1].Caption = State.UiTexts[kUiTextCancelButton];
+    Controls.Frame2.Caption = State.UiTexts[kUiTextLicenceFrame];
+    Controls.Frame1.Caption = State.UiTexts[kUiTextFolderFrame];
+    Controls.Li2.Caption = u" " + State.UiTexts[kUiTextAcceptLicence];
   }
-  if (StringArrayUBound(State.UiTexts) < kLastUiText) State.UiTexts.resize(kLastUiText + 1);
+  if (StringArrayUBound(State.UiTexts) < kUiTextLast) State.UiTexts.resize(kUiTextLast + 1);
 
   State.ProgramFilesDir = ExpandPathTokens(u"%26h%");
   State.ProgramName = u"Veziv_AR";
-  Controls.Form.Caption = State.UiTexts[0] + u" " + State.ProgramName;
+  Controls.Form.Caption = State.UiTexts[kUiTextCaption] + u" " + State.ProgramName;
   State.SelfPath = ResolveAppPath(system.ExecutableBaseName() + u".exe");
   SetDefaultInstallDir();
   LayOutOptionRows();
@@ -185,7 +184,7 @@ void IP1::LayOutOptionRows() {
     if (shown) {
       std::u16string& caption = texts[i].Caption;
       caption.assign(1, u' ');
-      caption += UiText(8 + i);
+      caption += UiText(kUiTextFirstOption + i);
     }
   }
 }

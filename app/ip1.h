@@ -47,6 +47,16 @@ struct UnpackedScripts {
   std::optional<Bytes> LinkCommands;      // C3.iqv
 };
 
+// The option rows, by what each asks for (IsOptionOn). Rows 1 to 3 exist
+// but are not offered: nothing acts on them.
+inline constexpr int kOptionDesktopLink = 0;
+inline constexpr int kOptionQuickLaunchLink = 1;
+inline constexpr int kOptionStartMenuLink = 2;
+inline constexpr int kOptionSendToLink = 3;
+inline constexpr int kOptionProgramGroup = 4;
+inline constexpr int kOptionStartProgram = 5;  // start Veziv_AR.exe after the installation
+inline constexpr int kOptionRows = 6;
+
 class IP1 {
  public:
   InstallState State;
@@ -79,7 +89,7 @@ class IP1 {
 
   // Creates (the first time), places and labels the six option rows.
   void LayOutOptionRows();
-  // Option i (0 desktop shortcut, 4 program group, 5 start the program) is on.
+  // Option row i (kOption...) is on.
   bool IsOptionOn(int i) const;
   // UiTexts(index), or the empty text where the array has no such entry.
   std::u16string UiText(int index) const;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kDesktopIniAttributes = 0x26;  // hidden, system, archive
 constexpr std::int32_t kFolderAttributes = 0x11;      // read-only, directory
-constexpr int kCompletionText = 14;
 // The special folder that is the Windows folder, home of the registry editor.
 constexpr int kWindowsFolder = 0x24;
 
@@ -117,11 +116,11 @@ Next IP1::RunInstall() {
   SetAttributes(folder + u"desktop.ini", kDesktopIniAttributes);
   SetAttributes(State.InstallDir, kFolderAttributes);
 
-  system.ShowMessage(UiText(kCompletionText), caption, kMbOk | kMbIconInformation);
+  system.ShowMessage(UiText(kUiTextCompletion), caption, kMbOk | kMbIconInformation);
 
   Controls.Form.Visible = false;
   system.ProcessPendingMessages();
-  if (IsOptionOn(5)) {
+  if (IsOptionOn(kOptionStartProgram)) {
     const std::u16string program = folder + u"Veziv_AR.exe";
     StartFile(program, u"", kStartNormal, program);
   }

@@ -8,10 +8,17 @@
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VEZIV_HAVE_CPU_FEATURES 1
 #include <cpuid.h>
+#include <immintrin.h>
 
 #include <cstdint>
 
 namespace veziv::codec {
+
+// The extended control register XCR0: which register states the system
+// saves. Only to be asked where CPUID reports OSXSAVE.
+[[gnu::target("xsave")]] inline std::uint32_t ReadXcr0() {
+  return static_cast<std::uint32_t>(_xgetbv(0));
+}
 
 struct CpuFeatures {
   bool clmul = false;      // PCLMULQDQ and SSE4.1
@@ -36,8 +43,7 @@ inline CpuFeatures DetectCpuFeatures() {
   if (osxsave) {
     // XCR0 bits 1, 2 (SSE, AVX) and 5 to 7 (opmask, ZMM halves): the
     // system saves the AVX (and AVX-512) state across task switches.
-    std::uint32_t xcr0 = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    const std::uint32_t xcr0 = ReadXcr0();
     const bool ymmState = (xcr0 & 0x06u) == 0x06u;
     const bool zmmState = (xcr0 & 0xE6u) == 0xE6u;
     const bool avx2 = (b7 & (1u << 5)) != 0;

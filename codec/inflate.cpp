@@ -37,9 +37,9 @@
 // decoding when that position, taken right after the block's three header
 // bits, points at one of the last four input bytes or past them.
 // BitReader::reach tracks that maximum in the careful paths. The fast loops
-// do not: they run only while 41 or more input bytes remain at the top of
-// a turn, so their requests reach no nearer than 17 bytes to the end and
-// can never decide the test.
+// do not: they start a turn only with more input left than its requests
+// can reach plus those last four bytes (kInMargin, inflate_block.cpp), so
+// their requests can never decide the test.
 //
 // The longest lengths (litMaxLen_, distMaxLen_) live on the instance and are
 // only ever raised by building a table, even one that is then refused,
@@ -328,10 +328,10 @@ InflateResult Inflater::Run(const std::uint8_t* in, std::size_t inSize, Bytes& o
       // The lazy reader's position before it realigns decides; the header
       // then starts at the first byte boundary after the bits consumed.
       const std::uint64_t lazyPos = std::min<std::uint64_t>(inSize, (br.reach + 7) / 8);
-      if (lazyPos + 5 > inSize) break;
+      if (lazyPos + kStoredHeaderBytes >= inSize) break;
       std::size_t p = static_cast<std::size_t>((br.Consumed() + 7) / 8);
       const std::size_t len = in[p] | static_cast<std::size_t>(in[p + 1]) << 8;
-      p += 4;
+      p += kStoredHeaderBytes;
       if (len > inSize - p || len > outSize - op) break;
       // memmove: at -Os GCC writes memcpy as an inline "rep movsb", several
       // times slower than the library for a stored block of 64 KiB.

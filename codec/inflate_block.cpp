@@ -1,5 +1,12 @@
 // Decoding one compressed block.
 //
+// Fast loops, one per register width, decode while the input and the output
+// have room to spare; near either end a careful reader takes over, one
+// symbol at a time with every request tracked and every bound checked.
+// Where a processor offers more than the build assumes (BMI2 on 64-bit x86,
+// SSE2 on 32-bit x86), the same loops are compiled once more for it and
+// chosen at run time, in one place (ChooseDecodeBlock).
+//
 // The fast loops drop a symbol and its extra bits in one shift by the low
 // byte, so the next probe waits on one shift instead of two; the extra bits
 // are taken from the bits saved before it. They subtract a whole entry from
@@ -7,8 +14,8 @@
 //
 // Back-references copy from the output itself in pieces of 4 to 32 bytes,
 // whatever the distance, which may write up to 31 bytes past the match.
-// The fast loops keep 320 bytes of output in hand so those writes stay
-// inside the buffer; they land on bytes not yet produced, which later
+// The fast loops keep kOutMargin bytes of output in hand so those writes
+// stay inside the buffer; they land on bytes not yet produced, which later
 // output or the final trim replaces.
 //
 // The output array has its whole size from the start (growing it costs
@@ -19,15 +26,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "codec/cpu_features.h"
-#include "codec/inflate_loop_x86.h"
 
 namespace veziv::codec {
 namespace {
 
-constexpr std::size_t kInMargin = 41;
-constexpr std::size_t kOutMargin = 320;
+// The limits of the format that the fast loops' margins follow from, with
+// kStoredHeaderBytes (inflate_block.h).
+constexpr std::size_t kMaxMatchLength = 258;
+constexpr std::size_t kMaxCodeBits = 15;
+static_assert(std::extent_v<decltype(CanonicalCode::count)> == kMaxCodeBits + 1);
+
+// Output. A match is copied in whole pieces of up to kCopyPiece bytes (see
+// CopyMatch), and a turn of a fast loop writes at most two literals and
+// then one match (FastLoop64; FastLoop32 writes a literal or a match).
+constexpr std::size_t kCopyPiece = 32;
+constexpr std::size_t kMaxLiteralsBeforeMatch = 2;
+constexpr std::size_t kMatchWrites = (kMaxMatchLength + kCopyPiece - 1) / kCopyPiece * kCopyPiece;
+// A turn starts only with more than this many bytes of output left.
+constexpr std::size_t kOutMargin = kMaxLiteralsBeforeMatch + kMatchWrites;
+
+// Input. A turn refills its bit buffer at most kRefillsPerTurn times; each
+// refill loads a word at the input position and moves the position on by
+// at most a word less one byte.
+constexpr std::size_t kRefillsPerTurn = 3;
+// Every input byte a turn reads lies below this, from where it started.
+constexpr std::size_t TurnReads(std::size_t word) {
+  return (kRefillsPerTurn - 1) * (word - 1) + word;
+}
+// The lazy reader's requests in a turn (inflate.cpp) reach no further: the
+// bits consumed, no more than those loaded, and a look-ahead of one code.
+constexpr std::size_t TurnReach(std::size_t word) {
+  return kRefillsPerTurn * (word - 1) + (kMaxCodeBits + 7) / 8;
+}
+// A turn starts only with more than this many bytes of input left: it then
+// reads nothing past the input, and its requests stay out of the last bytes
+// the stored-block test looks at, so that leaving them untracked cannot
+// change that test.
+constexpr std::size_t InMargin(std::size_t word) {
+  return std::max(TurnReads(word), TurnReach(word) + kStoredHeaderBytes);
+}
+constexpr std::size_t kInMargin = InMargin(sizeof(std::uint64_t));
+// One margin serves both loops.
+static_assert(kInMargin >= InMargin(sizeof(std::uint32_t)));
 
 [[gnu::always_inline]] inline void Copy8(std::uint8_t* dst, const std::uint8_t* src) {
   std::uint64_t v;
@@ -94,11 +137,12 @@ template <bool kVector>
   }
 }
 
-// How a fast loop left its block.
-enum class FastEnd {
-  kEndOfBlock,
-  kCareful,  // too near the end of the input or the output
-  kFault,
+// Where the decoding of a block stands after a step: one symbol of the
+// careful reader, or a fast loop's run.
+enum class Step {
+  kGo,          // more symbols follow; after a fast loop, near an end, for the careful reader
+  kEndOfBlock,  // the end code was read
+  kFault,       // nothing counts
 };
 
 // The extra bits of an entry just dropped, from the bits saved before.
@@ -115,13 +159,13 @@ inline std::uint32_t ExtraValue(Word saved, std::uint32_t e) {
 // and before a match is copied, so it overlaps the copy. A turn refills at
 // most three times: input reads stay below ip + 22, inside the margin.
 template <bool kVector>
-[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop64(BitReader& br, const BlockTables& t,
-                                                               const std::uint8_t* out,
-                                                               const std::uint8_t* dstEnd,
-                                                               std::uint8_t*& dstInOut) {
+[[gnu::always_inline, maybe_unused]] inline Step FastLoop64(BitReader& br, const BlockTables& t,
+                                                            const std::uint8_t* out,
+                                                            const std::uint8_t* dstEnd,
+                                                            std::uint8_t*& dstInOut) {
   const std::uint8_t* ip = br.in + br.pos;
   const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
-  if (ip >= ipEnd) return FastEnd::kCareful;
+  if (ip >= ipEnd) return Step::kGo;
   std::uint8_t* dst = dstInOut;
   std::uint64_t buf = br.buf;
   std::uint32_t count = br.count;  // only the low byte counts
@@ -134,7 +178,7 @@ template <bool kVector>
     buf >>= e & kTotalMask;
     count -= e;
   };
-  auto leave = [&](FastEnd how) {
+  auto leave = [&](Step how) {
     br.pos = static_cast<std::size_t>(ip - br.in);
     br.buf = buf;
     br.count = count & 0xFF;
@@ -172,7 +216,7 @@ template <bool kVector>
       refill();
       continue;
     }
-    if (e & kEndOfBlock) return leave(FastEnd::kEndOfBlock);
+    if (e & kEndOfBlock) return leave(Step::kEndOfBlock);
     const std::uint32_t length = (e >> 16) + ExtraValue(saved, e);
     e = t.dist.fast[buf & DistTable::kMask];
     if (e & kSlow) e = t.dist.Slow(static_cast<std::uint32_t>(buf));
@@ -183,40 +227,37 @@ template <bool kVector>
     e = t.lit.fast[buf & LitTable::kMask];
     refill();
     if (length == 0) continue;
-    if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
+    if (distance > static_cast<std::size_t>(dst - out)) return Step::kFault;
     CopyMatch<kVector>(dst, distance, length);
     dst += length;
   }
-  return leave(FastEnd::kCareful);
+  return leave(Step::kGo);
 }
 
 // The loop for 32-bit registers, where a 64-bit buffer would take two of the
-// few there are and turn every shift into several instructions. On x86 it
-// serves processors without SSE2, which copy matches in words; the others
-// run the assembler loop, which follows it step for step. A refill leaves
-// at least 24 bits: enough for a literal/length code with its extra
-// bits (15+5), then, after another refill, for a distance code found in the
-// table with its extra bits (10+14), so that the common case tests nothing; a
-// longer distance code, decoded canonically, gets one more refill for its
-// extra bits when they do not fit. Every turn ends with a refill, and the
-// next turn's entry is looked up before it whenever that is safe, so the
-// probe does not wait on the load: a refill fills all 32 bits with input, so
-// after a literal from the table (11 bits at most) 21 bits are still the
-// stream's own. The distance entry is looked up before the refill that
-// follows a length in the same way, and the next turn's entry before the
-// refill that follows a distance of at most 21 bits. Between two checks of
-// the bounds the loop refills at most three times and reads 4 bytes from at
-// most 9 bytes on: input reads stay below ip + 13, inside the margin; it
-// writes one literal or one match, inside the output margin.
-[[gnu::always_inline, maybe_unused]] inline FastEnd FastLoop32(BitReader& br, const BlockTables& t,
-                                                               const std::uint8_t* out,
-                                                               const std::uint8_t* dstEnd,
-                                                               std::uint8_t*& dstInOut) {
+// few there are and turn every shift into several instructions. kVector:
+// long matches are copied 16 bytes at a time (on x86, where SSE2 is there);
+// otherwise in words. A refill leaves at least 24 bits: enough for a literal/length code with its
+// extra bits (15+5), then, after another refill, for a distance code found in the table with its
+// extra bits (10+14), so that the common case tests nothing; a longer distance code, decoded
+// canonically, gets one more refill for its extra bits when they do not fit. Every turn ends with a
+// refill, and the next turn's entry is looked up before it whenever that is safe, so the probe does
+// not wait on the load: a refill fills all 32 bits with input, so after a literal from the table
+// (11 bits at most) 21 bits are still the stream's own. The distance entry is looked up before the
+// refill that follows a length in the same way, and the next turn's entry before the refill that
+// follows a distance of at most 21 bits. Between two checks of the bounds the loop refills at most
+// kRefillsPerTurn times, a long distance code's extra bits included, and writes one literal or one
+// match: inside both margins.
+template <bool kVector>
+[[gnu::always_inline, maybe_unused]] inline Step FastLoop32(BitReader& br, const BlockTables& t,
+                                                            const std::uint8_t* out,
+                                                            const std::uint8_t* dstEnd,
+                                                            std::uint8_t*& dstInOut) {
   // The whole bytes the 64-bit reader holds go back to the input: they are
   // still there, and 32 bits could not carry them all.
   const std::uint8_t* ip = br.in + br.pos - (br.count >> 3);
   const std::uint8_t* const ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
-  if (ip >= ipEnd) return FastEnd::kCareful;
+  if (ip >= ipEnd) return Step::kGo;
   std::uint32_t count = br.count & 7;
   std::uint32_t buf = static_cast<std::uint32_t>(br.buf) & ((1u << count) - 1);
   std::uint8_t* dst = dstInOut;
@@ -229,7 +270,7 @@ template <bool kVector>
     buf >>= e & kTotalMask;
     count -= e;
   };
-  auto leave = [&](FastEnd how) {
+  auto leave = [&](Step how) {
     br.pos = static_cast<std::size_t>(ip - br.in);
     br.buf = buf;
     br.count = count & 0xFF;
@@ -248,7 +289,10 @@ template <bool kVector>
       continue;
     }
     // The rare cases share one test: a length from the table skips both.
-    if (e & (kSlow | kEndOfBlock)) {
+    // Marked as rare, here and at the distance below, they leave the
+    // compiler's few registers to the common path (executables: some 6%
+    // faster).
+    if (e & (kSlow | kEndOfBlock)) [[unlikely]] {
       if (e & kSlow) e = t.lit.Slow(buf);
       if (e & kLiteral) {
         drop(e);
@@ -259,7 +303,7 @@ template <bool kVector>
       }
       if (e & kEndOfBlock) {
         drop(e);
-        return leave(FastEnd::kEndOfBlock);
+        return leave(Step::kEndOfBlock);
       }
     }
     std::uint32_t saved = buf;
@@ -271,7 +315,7 @@ template <bool kVector>
     refill();
     static_assert(DistTable::kTableBits + 14 <= 24);
     std::uint32_t distance;
-    if (!(e & kSlow)) {
+    if (!(e & kSlow)) [[likely]] {
       saved = buf;
       drop(e);
       distance = (e >> 16) + ExtraValue(saved, e);
@@ -305,15 +349,12 @@ template <bool kVector>
       e = t.lit.fast[buf & LitTable::kMask];
     }
     if (length == 0) continue;
-    if (distance > static_cast<std::size_t>(dst - out)) return FastEnd::kFault;
-    CopyMatch<false>(dst, distance, length);
+    if (distance > static_cast<std::size_t>(dst - out)) return Step::kFault;
+    CopyMatch<kVector>(dst, distance, length);
     dst += length;
   }
-  return leave(FastEnd::kCareful);
+  return leave(Step::kGo);
 }
-
-// How a careful step left the block.
-enum class Step { kGo, kEndOfBlock, kFault };
 
 // The careful reader's match: the distance of a match of `length` bytes,
 // then the copy, every request tracked and every bound checked.
@@ -344,115 +385,25 @@ inline Step CarefulSymbol(BitReader& br, const BlockTables& t, int litAsk, int d
   return CarefulMatch(br, t, distAsk, length, out, outSize, op);
 }
 
-#if defined(VEZIV_INFLATE_LOOP_I386) || defined(VEZIV_INFLATE_LOOP_X64)
-#define VEZIV_INFLATE_LOOP_ASM 1
-#if defined(VEZIV_INFLATE_LOOP_I386)
-[[gnu::cdecl]]
-#endif
-[[maybe_unused]] std::uint32_t
-DecodeLongCode(const CanonicalCode* code, std::uint32_t bits) {
-  return code->Decode(bits);
-}
-
-// An assembler loop (inflate_loop_i386.cpp, inflate_loop_x64.cpp) with what
-// it hands back done here, by the careful reader or the C++ copy, until the
-// block ends or a turn would start too near either end.
-[[maybe_unused]] inline FastEnd FastLoopAsm(BitReader& br, const BlockTables& t, int litAsk,
-                                            int distAsk, std::uint8_t* out, std::size_t outSize,
-                                            const std::uint8_t* dstEnd, std::uint8_t*& dstInOut) {
-  LoopState s;
-  s.ipEnd = br.in + (br.size > kInMargin ? br.size - kInMargin : 0);
-  s.dst = dstInOut;
-  s.dstEnd = dstEnd;
-  s.out = out;
-  s.lit = t.lit.fast;
-  s.dist = t.dist.fast;
-  s.litCode = &t.lit.code;
-  s.distCode = &t.dist.code;
-  s.decodeLong = DecodeLongCode;
-  for (;;) {
-    // The bit reader's state as the loop keeps it, and back: the same
-    // bytes, as the C++ loops take them over.
-    if constexpr (sizeof(void*) >= 8) {
-      s.ip = br.in + br.pos;
-      s.count = br.count;
-      s.buf = br.buf;
-    } else {
-      s.ip = br.in + br.pos - (br.count >> 3);
-      s.count = br.count & 7;
-      s.buf = br.buf & ((std::uintptr_t{1} << s.count) - 1);
-    }
-    if (s.ip >= s.ipEnd) {
-      dstInOut = s.dst;
-      return FastEnd::kCareful;
-    }
-#if defined(VEZIV_INFLATE_LOOP_I386)
-    const LoopStop stop = InflateLoopI386(&s);
-#else
-    const LoopStop stop = InflateLoopX64(&s);
-#endif
-    br.pos = static_cast<std::size_t>(s.ip - br.in);
-    br.buf = s.buf;
-    br.count = s.count;
-    std::size_t op = static_cast<std::size_t>(s.dst - out);
-    Step step = Step::kGo;
-    switch (stop) {
-      case kLoopBounds:
-        dstInOut = s.dst;
-        return FastEnd::kCareful;
-      case kLoopFault:
-        return FastEnd::kFault;
-      case kLoopSymbol:
-        step = CarefulSymbol(br, t, litAsk, distAsk, out, outSize, op);
-        break;
-      case kLoopDistance:
-        step = CarefulMatch(br, t, distAsk, s.length, out, outSize, op);
-        break;
-      case kLoopCopy:
-        CopyMatch<true>(s.dst, s.distance, s.length);
-        op += s.length;
-        break;
-    }
-    s.dst = out + op;
-    if (step == Step::kFault) return FastEnd::kFault;
-    if (step == Step::kEndOfBlock) {
-      dstInOut = s.dst;
-      return FastEnd::kEndOfBlock;
-    }
-  }
-}
-#endif
-
 // Decodes the symbols of one compressed block up to its end code. False on
-// a fault. Compiled twice on x86-64 (see below), hence always inlined.
-template <bool kVector, bool kAssembler = false>
+// a fault. Compiled once more for each processor-specific variant (see
+// below), hence always inlined.
+template <bool kVector>
 [[gnu::always_inline]] inline bool DecodeBlockBody(BitReader& br, const BlockTables& t, int litAsk,
                                                    int distAsk, std::uint8_t* out,
                                                    std::size_t outSize, std::size_t& opInOut) {
   std::uint8_t* dst = out + opInOut;
   const std::uint8_t* const dstEnd = out + (outSize > kOutMargin ? outSize - kOutMargin : 0);
-  const FastEnd how = [&] {
-#if defined(VEZIV_INFLATE_LOOP_ASM)
-    if constexpr (kAssembler) return FastLoopAsm(br, t, litAsk, distAsk, out, outSize, dstEnd, dst);
-#endif
-    if constexpr (sizeof(void*) >= 8) {
-      return FastLoop64<kVector>(br, t, out, dstEnd, dst);
-    } else {
-      return FastLoop32(br, t, out, dstEnd, dst);
-    }
-  }();
-  if (how == FastEnd::kFault) return false;
-  std::size_t op = static_cast<std::size_t>(dst - out);
-  if (how == FastEnd::kEndOfBlock) {
-    opInOut = op;
-    return true;
+  Step step;
+  if constexpr (sizeof(void*) >= 8) {
+    step = FastLoop64<kVector>(br, t, out, dstEnd, dst);
+  } else {
+    step = FastLoop32<kVector>(br, t, out, dstEnd, dst);
   }
-
+  std::size_t op = static_cast<std::size_t>(dst - out);
   // Near either end: one symbol at a time, every request tracked and every
   // bound checked.
-  Step step;
-  while ((step = CarefulSymbol(br, t, litAsk, distAsk, out, outSize, op)) == Step::kGo) {
-  }
+  while (step == Step::kGo) step = CarefulSymbol(br, t, litAsk, distAsk, out, outSize, op);
   if (step == Step::kFault) return false;
   opInOut = op;
   return true;
@@ -461,43 +412,40 @@ template <bool kVector, bool kAssembler = false>
 using DecodeBlockFn = bool (*)(BitReader&, const BlockTables&, int, int, std::uint8_t*, std::size_t,
                                std::size_t&);
 
-// Where 16-byte registers are not a given (32-bit x86 before SSE2), the
-// plain loop copies matches in words.
+// What every processor of the target has: 16-byte copies wherever registers
+// are 64 bits wide, words on 32-bit x86 (SSE2 is not a given there).
 bool DecodeBlockPlain(BitReader& br, const BlockTables& t, int litAsk, int distAsk,
                       std::uint8_t* out, std::size_t outSize, std::size_t& op) {
   return DecodeBlockBody<kWide>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
-// VEZIV_INFLATE_PLAIN_ONLY leaves the choice out, so that tests reach the
-// plain loop on processors that would never take it.
+// The one place a loop is chosen. VEZIV_INFLATE_PLAIN_ONLY leaves the choice
+// out, so that tests reach the plain loop on processors that would never
+// take it.
 #if defined(VEZIV_INFLATE_PLAIN_ONLY)
 DecodeBlockFn ChooseDecodeBlock() {
   return DecodeBlockPlain;
 }
-#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// With BMI2, chosen at run time: the assembler loop, whose variable shifts
-// and bit extraction shorten the chain from one table probe to the next
-// (the C++ loop compiled for BMI2 where there is no assembler loop).
-// Against that C++ loop, executables and text decode some 3% faster.
+#elif defined(VEZIV_HAVE_CPU_FEATURES) && defined(__x86_64__)
+// With BMI2 the compiler's variable shifts and bit extraction shorten the
+// chain from one table probe to the next.
 [[gnu::target("bmi,bmi2")]] bool DecodeBlockBmi2(BitReader& br, const BlockTables& t, int litAsk,
                                                  int distAsk, std::uint8_t* out,
                                                  std::size_t outSize, std::size_t& op) {
-  return DecodeBlockBody<true, true>(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {
   static const DecodeBlockFn fn = Cpu().bmi2 ? DecodeBlockBmi2 : DecodeBlockPlain;
   return fn;
 }
-#elif defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+#elif defined(VEZIV_HAVE_CPU_FEATURES) && defined(__i386__)
 // 32-bit x86 with SSE2, which nearly every processor that runs the
-// installer has: the assembler loop, which copies long matches 16 bytes at a
-// time; chosen at run time. Against the C++ loop, executables decode some 7%
-// faster and text 5 to 8%; BMI2 in either measured no faster.
+// installer has: long matches are copied 16 bytes at a time.
 [[gnu::target("sse2")]] bool DecodeBlockSse2(BitReader& br, const BlockTables& t, int litAsk,
                                              int distAsk, std::uint8_t* out, std::size_t outSize,
                                              std::size_t& op) {
-  return DecodeBlockBody<true, true>(br, t, litAsk, distAsk, out, outSize, op);
+  return DecodeBlockBody<true>(br, t, litAsk, distAsk, out, outSize, op);
 }
 
 DecodeBlockFn ChooseDecodeBlock() {

@@ -12,6 +12,11 @@
 
 namespace veziv::codec {
 
+// A stored block's header, LEN and NLEN. The decoding ends at a stored
+// block whose header the lazy reader would have reached within the input's
+// last this many bytes (inflate.cpp); the fast loops keep out of them.
+inline constexpr std::size_t kStoredHeaderBytes = 4;
+
 // Decodes from br with the block's tables into out[0..outSize), from index
 // op on. litAsk and distAsk are the look-ahead of the lazy reader
 // (inflate.cpp). On return op is the number of bytes produced; the bytes

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -88,14 +86,10 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-class Listings;
-extern Listings listings;
-
 class Listings {
  public:
   std::optional<std::string> Find(const std::string& folder, const struct stat& identity,
                                   std::string_view name) {
-    const std::lock_guard<std::mutex> lock(mutex_);
     const std::u16string key = FoldedKey(name);
     if (Watching()) {
       ApplyEvents();
@@ -144,24 +138,18 @@ class Listings {
     Names names;
   };
 
-  // Whether listings can be kept; sets up the watches on first use.
+  // Whether listings can be kept; sets up the watches on first use, and
+  // again in a forked child. A child shares its parent's queue of reports
+  // through the inherited descriptor: reading it there would steal them
+  // from the parent, whose listings would then miss those changes. The
+  // process id tells a child apart without a fork handler; programs started
+  // through posix_spawn never run this code before their exec.
   bool Watching() {
-    if (!started_) {
-      started_ = true;
-      inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      // Held across fork(), so that the child finds the listings whole.
-      ::pthread_atfork([] { listings.mutex_.lock(); }, [] { listings.mutex_.unlock(); },
-                       [] {
-                         listings.forked_ = true;
-                         listings.mutex_.unlock();
-                       });
-    }
-    if (forked_) {
-      // A child shares its parent's queue of reports through the inherited
-      // descriptor: reading it here would steal them from the parent.
-      forked_ = false;
+    const pid_t self = ::getpid();
+    if (owner_ != self) {
       if (inotify_ >= 0) ::close(inotify_);
       listings_.clear();
+      owner_ = self;
       inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     }
     return inotify_ >= 0;
@@ -234,10 +222,8 @@ class Listings {
 
   void Unwatch(int watch) { ::inotify_rm_watch(inotify_, watch); }
 
-  std::mutex mutex_;
   int inotify_ = -1;
-  bool started_ = false;
-  bool forked_ = false;  // this is a child forked since inotify_ was made
+  pid_t owner_ = 0;  // the process that made inotify_; none yet
   std::uint64_t clock_ = 0;
   std::vector<Listing> listings_;
 };

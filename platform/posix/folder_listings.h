@@ -9,7 +9,8 @@
 // a clock that ticks every few milliseconds, so a change made in the same
 // tick as the previous one goes unseen. Listings are kept only on local file
 // systems, where a watch sees every change; without inotify every lookup
-// reads the folder.
+// reads the folder. The listings are the process's own and unguarded: the
+// installer reaches its platform from one thread only.
 
 #pragma once
 

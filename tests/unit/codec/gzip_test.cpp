@@ -353,20 +353,20 @@ Case EveryKindOfSymbol(std::size_t faultAt) {
   const int distSpine[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 26, 27, 30, 31};
   for (int i = 0; i < 16; ++i) dist[distSpine[i]] = spine[i];
 
-  std::uint32_t lenBase[29], distBase[32];
-  int lenExtra[29], distExtra[32];
-  for (std::uint32_t i = 0, base = 3; i < 28; ++i) {
-    lenExtra[i] = i < 8 ? 0 : static_cast<int>(i - 4) / 4;
-    lenBase[i] = base;
-    base += 1u << lenExtra[i];
-  }
-  lenBase[28] = 258;
-  lenExtra[28] = 0;
-  for (std::uint32_t i = 0, base = 1; i < 32; ++i) {
-    distExtra[i] = i < 4 ? 0 : static_cast<int>(i - 2) / 2;
-    distBase[i] = base;
-    base += 1u << distExtra[i];
-  }
+  // The length and distance rows as RFC 1951 (3.2.5) lists them, for
+  // symbols 257 to 285 and 0 to 29, and this format's distance symbols 30
+  // and 31 after them.
+  const std::uint32_t lenBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+  const int lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  const std::uint32_t distBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
+                                      17,   25,   33,   49,    65,    97,    129,   193,
+                                      257,  385,  513,  769,   1025,  1537,  2049,  3073,
+                                      4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+  const int distExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                             7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 
   // Two blocks, so that an end code comes in the middle of the stream.
   BitWriter w;

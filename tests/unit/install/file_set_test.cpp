@@ -366,8 +366,14 @@ TEST_F(FileSetTest, SaveFileEdges) {
   EXPECT_EQ(SaveFile(target + u"\\empty.txt", {}, -1, 0, 0), 0);
   EXPECT_TRUE(std::filesystem::exists(Target("empty.txt")));
   EXPECT_EQ(std::filesystem::file_size(Target("empty.txt")), 0u);
-  // A path without a folder is refused: nothing is created.
+  // A path without a folder is refused: nothing is created, not even in the
+  // current folder, where a bare name would land. That folder is the
+  // scratch folder meanwhile, so a fault leaves nothing behind elsewhere.
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.host());
   EXPECT_EQ(SaveFile(u"nofolder.txt", BytesOf("x"), -1, 0, 0), 0);
+  std::filesystem::current_path(startFolder);
+  EXPECT_FALSE(std::filesystem::exists(dir.Host("nofolder.txt")));
   // A replaced read-only file takes the new contents and time.
   WriteHost(Target("ro.txt"), "old");
   ASSERT_NE(SetAttributes(target + u"\\ro.txt", kAttrReadOnly), 0);

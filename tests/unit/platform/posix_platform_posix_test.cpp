@@ -491,11 +491,45 @@ TEST(PosixSystem, ExecutableIsReachedThroughZ) {
   EXPECT_EQ(ToUtf8(Platform::System().ExecutableBaseName()), exe.stem().string());
 }
 
+// The test runs this test binary once more with arguments of its choosing;
+// that run only writes down its command line, into the file named here.
+constexpr char kCommandLineReport[] = "VEZIV_TEST_COMMAND_LINE_REPORT";
+
 TEST(PosixSystem, CommandLineIsTheArgumentsJoinedByBlanks) {
-  std::string expected;
-  const std::vector<std::string> argv = ::testing::internal::GetArgvs();
-  for (std::size_t i = 1; i < argv.size(); ++i) expected += (i > 1 ? " " : "") + argv[i];
-  EXPECT_EQ(ToUtf8(Platform::System().CommandLineArguments()), expected);
+  if (const char* report = std::getenv(kCommandLineReport)) {
+    std::ofstream(report, std::ios::binary) << ToUtf8(Platform::System().CommandLineArguments());
+    return;
+  }
+  TestFolder scratch;
+  const fs::path report = scratch.host() / "command-line.txt";
+  const ScopedEnvironment environment({{kCommandLineReport, report.string()}});
+  std::vector<std::string> argv = {
+      "/proc/self/exe",
+      "--gtest_filter=PosixSystem.CommandLineIsTheArgumentsJoinedByBlanks",
+      "/s",
+      "d=\"D:\\Apps\\Tool\"",
+      "two  blanks",
+      "",
+      "Menü"};
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  // The second run's own test report would only confuse this one's.
+  posix_spawn_file_actions_t quiet;
+  ::posix_spawn_file_actions_init(&quiet);
+  ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, pointers[0], &quiet, nullptr, pointers.data(), environ);
+  ::posix_spawn_file_actions_destroy(&quiet);
+  ASSERT_EQ(spawned, 0);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  // Quotes and backslashes as they were, blanks within an argument kept, an
+  // empty argument still between two blanks.
+  EXPECT_EQ(ReadHost(report),
+            "--gtest_filter=PosixSystem.CommandLineIsTheArgumentsJoinedByBlanks "
+            "/s d=\"D:\\Apps\\Tool\" two  blanks  Menü");
 }
 
 TEST(PosixSystem, MessageBoxIsOneLineOnStandardError) {
