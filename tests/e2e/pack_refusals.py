@@ -16,8 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+from made_pe import CERTIFICATE_DIRECTORY, MARKER, made_pe
+
 FAILURES = []
-MARKER = "XXQ" + "V_!"  # kept apart, as everywhere in the tree
 
 
 def check(condition, what):
@@ -43,24 +44,10 @@ def write(path, data):
 
 def pe(machine=0x14C, characteristics=0x0102, magic=0x10B, marker=True, size=2048,
        certificate_table=(0, 0)):
-    """A made Windows executable: DOS header, PE signature, file header, the
-    optional header's magic, sizes and data directories (as osslsigncode
-    needs them to sign it; the security directory names `certificate_table`,
-    offset and size), and the 16-bit marker an installer holds."""
-    head = bytearray(size)
-    head[0:2] = b"MZ"
-    struct.pack_into("<I", head, 0x3C, 0x80)
-    head[0x80:0x84] = b"PE\0\0"
-    struct.pack_into("<HH", head, 0x84, machine, 0)
-    struct.pack_into("<HH", head, 0x80 + 20, 224, characteristics)
-    struct.pack_into("<H", head, 0x80 + 24, magic)
-    struct.pack_into("<I", head, 0x80 + 24 + 60, 0x200)  # SizeOfHeaders
-    struct.pack_into("<I", head, 0x80 + 24 + 92, 16)  # data directories
-    struct.pack_into("<II", head, 0x80 + 24 + 96 + 4 * 8, *certificate_table)
-    if marker:
-        wide = MARKER.encode("utf-16-le")
-        head[0x400:0x400 + len(wide)] = wide
-    return bytes(head)
+    """A made Windows executable of `size` bytes, zeros but for its headers
+    (made_pe.py) and, unless `marker` is false, the marker at 0x400."""
+    return made_pe(bytes(size), machine, characteristics, magic, 0x400 if marker else None,
+                   certificate_table)
 
 
 def stderr_lines(text):
@@ -378,7 +365,7 @@ def main():
     r = run(["build", "--stub", stub, "--from", src, "-o", signed, "--skip-empty", *with_pem])
     check(r.returncode == 0, f"signed build failed: {r.stderr}")
     good = open(signed, "rb").read()
-    directory = 0x80 + 24 + 96 + 4 * 8
+    directory = CERTIFICATE_DIRECTORY
     offset, size = struct.unpack_from("<II", good, directory)
     check(offset + size == len(good), f"signed: the table does not end the file: {offset} {size}")
     for command in ("list", "verify"):

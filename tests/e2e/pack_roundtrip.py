@@ -11,11 +11,12 @@ import argparse
 import os
 import random
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from made_pe import made_pe
 
 FAILURES = []
 
@@ -31,24 +32,9 @@ def run(cmd, env=None):
 
 
 def made_stub(rng, size):
-    """PE32 headers for i386, the 16-bit marker, random bytes without the
-    marker's own bytes."""
-    image = bytearray(rng.randbytes(size).replace(b"XX", b"xx"))
-    image[0:2] = b"MZ"
-    struct.pack_into("<I", image, 0x3C, 0x80)
-    image[0x80:0x84] = b"PE\0\0"
-    struct.pack_into("<H", image, 0x84, 0x14C)
-    struct.pack_into("<H", image, 0x80 + 22, 0x0102)
-    struct.pack_into("<H", image, 0x80 + 24, 0x10B)
-    # Sizes and empty data directories, as osslsigncode needs them to sign
-    # it: a random security directory would make it a signed stub.
-    struct.pack_into("<H", image, 0x80 + 20, 224)
-    struct.pack_into("<I", image, 0x80 + 24 + 60, 0x200)
-    struct.pack_into("<I", image, 0x80 + 24 + 92, 16)
-    image[0x80 + 24 + 96:0x80 + 24 + 224] = bytes(128)
-    wide = ("XXQ" + "V_!").encode("utf-16-le")
-    image[0x200:0x200 + len(wide)] = wide
-    return bytes(image)
+    """A made Windows executable (made_pe.py) over random bytes without the
+    marker's own bytes, the marker at 0x200."""
+    return made_pe(rng.randbytes(size).replace(b"XX", b"xx"), marker_at=0x200)
 
 
 def records(listing):

@@ -1,7 +1,7 @@
 /* A DLL put beside the installer under the name of a system DLL that is no
  * KnownDLL. Loading it leaves ".loaded", calling one of its functions
- * ".called" (VerLanguageNameA: ".VerLanguageNameA"). It exports what Wine's own DLLs import from the real one, so
- * that a process which loads it still runs. */
+ * ".called" (VerLanguageNameA: ".VerLanguageNameA"). It exports what Wine's own DLLs import from
+ * the real one, so that a process which loads it still runs. */
 #include "mark.h"
 
 static HMODULE self;
