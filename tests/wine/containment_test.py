@@ -71,13 +71,7 @@ def setUpModule():
     with open(os.path.join(payload, "C3.iqv"), "ab") as f:
         for target in ESCAPING_LINKS:
             f.write(b"\r\ncreatelink|2|" + target.encode() + b"|x")
-    prefix = os.path.join(e2e.WORK, "pack-escaping-prefix")
-    e2e.clone_prefix(prefix)
-    try:
-        e2e.pack(prefix, payload, os.path.join(e2e.WORK, "escaping-setup.exe"))
-    finally:
-        subprocess.run(["wineserver", "-k"], env=e2e.wine_env(prefix), capture_output=True)
-        shutil.rmtree(prefix, ignore_errors=True)
+    e2e.pack_installer(payload, os.path.join(e2e.WORK, "escaping-setup.exe"))
 
 
 def tearDownModule():

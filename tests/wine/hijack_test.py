@@ -40,13 +40,7 @@ def setUpModule():
     shutil.copy2(ARGS.sample, os.path.join(payload, "Veziv_AR.exe"))
     with open(os.path.join(payload, "intruder.txt"), "w") as f:
         f.write("installed from the replacement\n")
-    prefix = os.path.join(e2e.WORK, "intruder-prefix")
-    e2e.clone_prefix(prefix)
-    try:
-        e2e.pack(prefix, payload, os.path.join(e2e.WORK, "intruder.exe"))
-    finally:
-        subprocess.run(["wineserver", "-k"], env=e2e.wine_env(prefix), capture_output=True)
-        shutil.rmtree(prefix, ignore_errors=True)
+    e2e.pack_installer(payload, os.path.join(e2e.WORK, "intruder.exe"))
 
 
 def tearDownModule():
@@ -184,21 +178,6 @@ class SwappedFiles(HijackCase):
         folder = self.host("Swapped")
         self.assertFalse(os.path.exists(os.path.join(folder, "intruder.txt")))
         self.assert_installed(folder, target)
-
-    def installer_runs(self):
-        """Whether the installer's process has been running for a moment."""
-        needle = os.path.basename(self.setup).encode()
-        for pid in os.listdir("/proc"):
-            if pid.isdigit():
-                try:
-                    with open(f"/proc/{pid}/cmdline", "rb") as f:
-                        cmd = f.read()
-                except OSError:
-                    continue
-                if needle in cmd and b"veziv-driver" not in cmd:
-                    time.sleep(2)
-                    return True
-        return False
 
     def test_log_never_follows_a_link(self):
         # Wine shows a Unix symbolic link as the file it points to, as a

@@ -50,19 +50,25 @@ def clone_prefix(target):
     subprocess.run(["cp", "-a", os.environ["WINEPREFIX"], target], check=True)
 
 
+def pack_installer(source, output):
+    """Packs `source` into the installer `output` with the Windows packer, in
+    a prefix of its own that goes again afterwards."""
+    prefix = output + ".pack-prefix"
+    clone_prefix(prefix)
+    try:
+        pack(prefix, source, output)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
 def setUpModule():
     global WORK
     WORK = tempfile.mkdtemp(prefix="veziv-e2e-")
     payload = os.path.join(WORK, "payload")
     shutil.copytree(ARGS.payload, payload)
     shutil.copy2(ARGS.sample, os.path.join(payload, "Veziv_AR.exe"))
-    prefix = os.path.join(WORK, "pack-prefix")
-    clone_prefix(prefix)
-    try:
-        pack(prefix, payload, os.path.join(WORK, "setup.exe"))
-    finally:
-        subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
-        shutil.rmtree(prefix, ignore_errors=True)
+    pack_installer(payload, os.path.join(WORK, "setup.exe"))
 
 
 def tearDownModule():
@@ -125,6 +131,24 @@ class InstallCase(unittest.TestCase):
             found += [os.path.relpath(os.path.join(root, f), users) for f in files
                       if f.endswith(".lnk")]
         return sorted(found)
+
+    def installer_runs(self):
+        """Whether the installer's process has been running for a moment.
+        Found by this case's own folder: other tests run installers named
+        setup.exe beside it."""
+        needle = os.path.join(os.path.basename(self.dir),
+                              os.path.basename(self.setup)).replace(os.sep, "\\").encode()
+        for pid in os.listdir("/proc"):
+            if pid.isdigit():
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        cmd = f.read()
+                except OSError:
+                    continue
+                if needle in cmd and b"veziv-driver" not in cmd:
+                    time.sleep(2)
+                    return True
+        return False
 
     def program_runs(self, folder):
         """Whether the installed program runs from `folder` (a Windows path)."""
@@ -230,7 +254,7 @@ class WindowInstall(InstallCase):
             # The window is up within the driver's first seconds; the file goes
             # while it waits, before Begin.
             deadline = time.time() + 60
-            while time.time() < deadline and not self.window_shown():
+            while time.time() < deadline and not self.installer_runs():
                 time.sleep(0.2)
             os.rename(self.setup, moved)
             driver.wait(timeout=200)
@@ -243,24 +267,6 @@ class WindowInstall(InstallCase):
         # The folder of the first step stays; nothing was unpacked into it.
         self.assertEqual(os.listdir(self.host("Renamed")), [])
         self.assertIn(("exit", "1"), lines)
-
-    def window_shown(self):
-        """Whether the installer's process has been running for a moment.
-        Found by this case's own folder: other tests run installers named
-        setup.exe beside it."""
-        needle = os.path.join(os.path.basename(self.dir),
-                              os.path.basename(self.setup)).replace(os.sep, "\\").encode()
-        for pid in os.listdir("/proc"):
-            if pid.isdigit():
-                try:
-                    with open(f"/proc/{pid}/cmdline", "rb") as f:
-                        cmd = f.read()
-                except OSError:
-                    continue
-                if needle in cmd and b"veziv-driver" not in cmd:
-                    time.sleep(2)
-                    return True
-        return False
 
 
 class UnattendedInstall(InstallCase):
