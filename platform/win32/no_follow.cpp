@@ -46,7 +46,33 @@ DWORD FinalPath(HANDLE handle, char16_t* buffer, DWORD size) {
   return length < size ? length : 0;
 }
 
+// GetFileInformationByHandleEx's class FileAttributeTagInfo and what it
+// fills in; the headers show them to Vista and later only, and the stub is
+// built for XP.
+constexpr int kFileAttributeTagInfo = 9;
+struct AttributeTagInfo {
+  DWORD FileAttributes;
+  DWORD ReparseTag;
+};
+using AttributesFunction = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+// GetFileInformationByHandleEx, which systems before Vista lack.
+AttributesFunction FileInformationEx() {
+  static const auto function = reinterpret_cast<AttributesFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetFileInformationByHandleEx")));
+  return function;
+}
+
+// Asked once or twice for every file an installation writes, so the
+// attributes alone: GetFileInformationByHandle also wants the volume's serial
+// number, which under Wine is a call to another process and more than
+// doubled the time of an installation.
 bool HandleIsReparsePoint(HANDLE handle) {
+  if (const AttributesFunction function = FileInformationEx()) {
+    AttributeTagInfo tag;
+    return !function(handle, kFileAttributeTagInfo, &tag, sizeof tag) ||
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   return !::GetFileInformationByHandle(handle, &info) ||
          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
