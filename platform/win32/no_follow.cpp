@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "platform/win32/dll_search.h"
 
 namespace veziv::win32 {
 namespace {
@@ -32,8 +33,8 @@ using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 
 // GetFinalPathNameByHandleW, which systems before Vista lack.
 FinalPathFunction FinalPathName() {
-  static const auto function = reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  static const auto function = reinterpret_cast<FinalPathFunction>(
+      reinterpret_cast<void*>(KernelFunction("GetFinalPathNameByHandleW")));
   return function;
 }
 
@@ -58,8 +59,8 @@ using AttributesFunction = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 
 // GetFileInformationByHandleEx, which systems before Vista lack.
 AttributesFunction FileInformationEx() {
-  static const auto function = reinterpret_cast<AttributesFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetFileInformationByHandleEx")));
+  static const auto function = reinterpret_cast<AttributesFunction>(
+      reinterpret_cast<void*>(KernelFunction("GetFileInformationByHandleEx")));
   return function;
 }
 
