@@ -1,4 +1,4 @@
-// The shell's special folders, where Wine puts them in its prefix.
+// The shell's folders by CSIDL number, where Wine puts them in its prefix.
 
 #include <pwd.h>
 #include <unistd.h>

@@ -4,18 +4,16 @@
 
 #include "base/little_endian.h"
 #include "install/payload.h"
+#include "tools/pack/pe_header.h"
 
 namespace veziv::pack {
 namespace {
 
-// PE32: the optional header follows the 24 bytes of signature and file
-// header; its data directories start 96 bytes in, the security directory
-// is the fifth of them.
-constexpr std::size_t kOptionalHeaderAt = 24;
+// PE32: the optional header's data directories start 96 bytes in, the
+// security directory is the fifth of them.
 constexpr std::size_t kDirectoryCountAt = 92;
 constexpr std::size_t kDirectoriesAt = 96;
 constexpr std::uint32_t kSecurityDirectory = 4;
-constexpr std::uint16_t kPe32Magic = 0x010B;
 // A WIN_CERTIFICATE entry: its length, revision 2.0, PKCS #7 signed data.
 constexpr std::size_t kCertificateHeader = 8;
 constexpr std::uint16_t kCertificateRevision = 0x0200;
@@ -51,13 +49,12 @@ std::string Number(std::uint64_t n) {
 }  // namespace
 
 CertificateTable CertificateTableOf(const Bytes& b) {
-  if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return {};
-  const std::uint64_t pe = LoadLe32(&b[0x3C]);
-  const std::uint64_t directory = pe + kOptionalHeaderAt + kDirectoriesAt + 8 * kSecurityDirectory;
-  if (directory + 8 > b.size() || LoadLe32(&b[pe]) != 0x00004550 ||
-      LoadLe16(&b[pe + kOptionalHeaderAt]) != kPe32Magic ||
-      LoadLe32(&b[pe + kOptionalHeaderAt + kDirectoryCountAt]) <= kSecurityDirectory)
+  constexpr std::size_t kDirectoryAt = kOptionalHeaderAt + kDirectoriesAt + 8 * kSecurityDirectory;
+  const std::optional<std::size_t> pe = PeHeaderOf(b, kDirectoryAt + 8);
+  if (!pe || LoadLe16(&b[*pe + kOptionalHeaderAt]) != kPe32Magic ||
+      LoadLe32(&b[*pe + kOptionalHeaderAt + kDirectoryCountAt]) <= kSecurityDirectory)
     return {};
+  const std::size_t directory = *pe + kDirectoryAt;
   return {LoadLe32(&b[directory]), LoadLe32(&b[directory + 4])};
 }
 

@@ -6,25 +6,24 @@
 
 #include "base/little_endian.h"
 #include "install/payload.h"
+#include "tools/pack/pe_header.h"
 #include "tools/pack/signature_layout.h"
 
 namespace veziv::pack {
 namespace {
 
 constexpr std::uint16_t kMachineI386 = 0x014C;
-constexpr std::uint16_t kPe32Magic = 0x010B;
 constexpr std::uint16_t kExecutableImage = 0x0002;
 constexpr std::uint16_t kDll = 0x2000;
 
 // Empty for a 32-bit Windows program; why not otherwise. "no PE" when the
 // file is no Windows executable at all.
 std::string WindowsProblem(const Bytes& b) {
-  if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return "no PE";
-  const std::size_t pe = LoadLe32(&b[0x3C]);
-  if (pe > b.size() || b.size() - pe < 26 || LoadLe32(&b[pe]) != 0x00004550) return "no PE";
-  const auto machine = LoadLe16(&b[pe + 4]);
-  const auto characteristics = LoadLe16(&b[pe + 22]);
-  const auto magic = LoadLe16(&b[pe + 24]);
+  const std::optional<std::size_t> pe = PeHeaderOf(b, kOptionalHeaderAt + 2);
+  if (!pe) return "no PE";
+  const auto machine = LoadLe16(&b[*pe + kPeMachineAt]);
+  const auto characteristics = LoadLe16(&b[*pe + kPeCharacteristicsAt]);
+  const auto magic = LoadLe16(&b[*pe + kOptionalHeaderAt]);
   char figure[16];
   std::snprintf(figure, sizeof figure, "0x%04X", machine);
   if (machine != kMachineI386 || magic != kPe32Magic)
