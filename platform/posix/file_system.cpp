@@ -28,6 +28,7 @@
 #include "platform/posix/no_follow.h"
 #include "platform/posix/own_file.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/write_all.h"
 
 namespace veziv::posix {
 namespace {
@@ -283,17 +284,7 @@ bool PosixPlatform::WriteFile(const std::u16string& path, ByteView data,
   const int noFollow = confinement_.Covers(*host) ? O_NOFOLLOW : 0;
   const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
   if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, data.data(), data.size());
   if (ok && lastWriteTime != 0) {
     const Times times = TimesOf(lastWriteTime);
     ::futimens(fd, times.value);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/write_all.h"
+
 extern char** environ;
 
 namespace veziv {
@@ -64,12 +66,7 @@ HostCommandResult RunHostProgram(const std::vector<std::string>& argv, const std
   ::sigaction(SIGPIPE, &ignore, &previous);
   // The input is a password at most: it fits the pipe, so writing it all
   // before reading cannot wait on the child's output.
-  for (std::size_t done = 0; done < input.size();) {
-    const ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  posix::WriteAll(in[1], input.data(), input.size());
   ::close(in[1]);
   char buffer[4096];
   for (;;) {

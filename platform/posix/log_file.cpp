@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/write_all.h"
+
 namespace veziv::posix {
 namespace {
 
@@ -16,16 +18,7 @@ class DescriptorLog final : public LogFile {
   DescriptorLog(const DescriptorLog&) = delete;
   DescriptorLog& operator=(const DescriptorLog&) = delete;
 
-  bool Append(ByteView bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      done += static_cast<std::size_t>(written);
-    }
-    return true;
-  }
+  bool Append(ByteView bytes) override { return WriteAll(fd_, bytes.data(), bytes.size()); }
 
  private:
   int fd_;

@@ -10,6 +10,7 @@
 
 #include "platform/posix/host_paths.h"
 #include "platform/posix/shell_link_format.h"
+#include "platform/posix/write_all.h"
 
 namespace veziv::posix {
 namespace {
@@ -93,17 +94,6 @@ std::optional<ShellLinkContent> ContentOf(Platform& system, const ShellLinkPrope
   return content;
 }
 
-bool WriteAll(int fd, const Bytes& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A new, empty file beside `host` that nobody else has opened.
 int CreateTemporary(const std::string& folder, std::string& name) {
   static unsigned counter = 0;
@@ -142,7 +132,7 @@ bool StoreShellLink(Platform& system, const ShellLinkProperties& link) {
   std::string temporary;
   const int fd = CreateTemporary(folder, temporary);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, *bytes);
+  const bool written = WriteAll(fd, bytes->data(), bytes->size());
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), host->c_str()) != 0) {
     ::unlink(temporary.c_str());
